@@ -1,0 +1,119 @@
+#include "app/App.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Trace.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/services/SettingsStore.h"
+
+#ifndef HOPLINE_DEFAULT_ASSETS
+#define HOPLINE_DEFAULT_ASSETS "assets"
+#endif
+
+namespace hop {
+
+namespace {
+
+// assets/project.json: the start scene and the layer table.
+struct ProjectSettings : Asset {
+    std::string startScene = "scenes/Main";
+    std::vector<std::string> layers;
+    void Fields(FieldVisitor& v) override {
+        v("startScene", startScene);
+        v("layers", layers);
+    }
+};
+
+std::string FindAssets(const Options& o) {
+    if (!o.assets.empty()) return o.assets;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file("assets/project.json", ec)) return "assets";
+    return HOPLINE_DEFAULT_ASSETS;
+}
+
+constexpr float kHeadlessDelta = 1.0f / 60.0f;
+constexpr int kHeadlessDefaultFrames = 600;
+
+void EndOfRun() {
+    // What is saved when focus is lost or the app pauses is also saved when it quits.
+    Engine::SendFocus(false);
+    Engine::SendPause(true);
+}
+
+int RunHeadless(const Options& o) {
+    int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
+    for (int i = 0; i < frames; ++i) Engine::Frame(kHeadlessDelta);
+    if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
+    EndOfRun();
+    return 0;
+}
+
+int RunWindow(const Options& o) {
+    if (!Window::Open(540, 960, "Hopline")) return 1;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frame = 0;
+    bool running = true;
+    while (running) {
+        running = Window::PumpEvents();
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        Engine::Frame(dt);
+        Viewport v = Window::GameViewport();
+        RenderSystem::Draw(Window::Renderer(), v);
+        ++frame;
+        bool lastFrame = !running || (o.frames >= 0 && frame >= o.frames);
+        if (lastFrame && !o.screenshot.empty()) RenderSystem::SavePng(Window::Renderer(), v, o.screenshot);
+        Window::Present();
+        if (lastFrame) running = false;
+        // Vsync paces the loop; without it, sleep to the target frame rate.
+        int fps = Time::TargetFrameRate();
+        if (fps > 0) {
+            auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            auto spent = Clock::now();
+            if (spent < target - std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
+        }
+    }
+    EndOfRun();
+    Window::Close();
+    return 0;
+}
+
+}  // namespace
+
+int RunApp(const Options& o) {
+    Resources::SetRoot(FindAssets(o));
+    auto project = Resources::Load<ProjectSettings>("project");
+    if (!project) {
+        std::fprintf(stderr, "hopline: no readable assets/project.json under \"%s\"%s%s\n", Resources::Root().c_str(),
+                     Resources::LastError().empty() ? "" : ": ", Resources::LastError().c_str());
+        return 1;
+    }
+    Layers::Set(project->layers);
+    Random::InitState(o.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    SettingsStore::Open(o.save.empty() ? SettingsStore::DefaultFile() : o.save);
+    if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
+        return 1;
+    }
+    Engine::LoadScene(project->startScene);
+    int rc = o.headless ? RunHeadless(o) : RunWindow(o);
+    Engine::Reset();
+    Trace::Close();
+    return rc;
+}
+
+}  // namespace hop

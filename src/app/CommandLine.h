@@ -1,0 +1,28 @@
+#pragma once
+// The hopline command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hop {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;  // headless: frames to run (-1: the default); window: quit after N frames when set
+    std::string assets;
+    std::string save;
+    std::optional<uint32_t> seed;
+    std::string screenshot;
+    std::optional<int> level;
+    std::string input;
+    std::string trace;
+    std::string dumpState;
+    bool help = false;
+};
+
+// Parses argv; on a bad command line returns false with error set.
+bool ParseCommandLine(int argc, char** argv, Options& out, std::string& error);
+const char* UsageText();
+
+}  // namespace hop

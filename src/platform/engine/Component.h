@@ -1,0 +1,115 @@
+#pragma once
+// Component: the base of every behaviour. Hooks are named for the moments they run at:
+//   OnCreated     once, when the component first exists on an object active in the hierarchy
+//   OnEnabled     each time it becomes enabled on an active object (right after OnCreated the first time)
+//   OnDisabled    each time it stops being enabled or its object becomes inactive, and before removal
+//   OnFirstFrame  once, at the start of the first frame in which it is enabled, before any OnFrame
+//   OnFrame       every frame (scaled delta in Time::DeltaTime())
+//   OnLateFrame   every frame, after routines, delayed calls and tweens
+//   OnPhysicsStep every fixed physics step, before the world steps
+//   OnContact / OnTrigger  contact and trigger entry, delivered after the physics step
+//   OnFocus / OnPause      the app lost or regained focus, was paused or resumed
+//   OnDestroyed   once, when the component or its object is removed
+// Only components that override OnFrame, OnLateFrame or OnPhysicsStep are visited for them.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace hop {
+
+class GameObject;
+class Transform;
+class FieldVisitor;
+struct Collision;
+class Collider;
+
+enum HookFlags : uint8_t {
+    kHookFrame = 1,
+    kHookLateFrame = 2,
+    kHookPhysics = 4,
+};
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    virtual const char* TypeName() const = 0;
+    // Declares the component's settings once: loading, saving and inspection all go through here.
+    virtual void Fields(FieldVisitor& v) {}
+
+    // Timed routines hosted by this component; they end when it or its object is removed or deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+    // Delayed call by name: the (component, name) pair identifies it for Cancel and IsInvoking.
+    void Invoke(const char* name, float delay, void (*fn)(Component*));
+    template <auto Method, class T>
+    void Invoke(T* self, const char* name, float delay) {
+        Invoke(name, delay, [](Component* c) { (static_cast<T*>(c)->*Method)(); });
+    }
+    void CancelInvoke(const char* name);
+    bool IsInvoking(const char* name) const;
+
+    virtual void OnCreated() {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnContact(const Collision& collision) {}
+    virtual void OnTrigger(Collider& other) {}
+    virtual void OnFocus(bool hasFocus) {}
+    virtual void OnPause(bool paused) {}
+    virtual void OnDestroyed() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class ComponentRegistry;
+    friend class TemplateInstancer;
+    friend void Destroy(GameObject*);
+    friend void Destroy(Component*);
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool running_ = false;  // OnEnabled called and OnDisabled not yet
+    uint8_t hooks_ = 0;
+    int32_t listIndex_[3] = {-1, -1, -1};
+};
+
+// The hooks a component type overrides, found at compile time.
+template <class T>
+constexpr uint8_t HooksOf() {
+    uint8_t f = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) f |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) f |= kHookLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) f |= kHookPhysics;
+    return f;
+}
+
+}  // namespace hop
+
+// Inside a component class: its type name for data files and logs.
+#define HOP_COMPONENT(T)                                          \
+public:                                                           \
+    static constexpr const char* kTypeName = #T;                  \
+    const char* TypeName() const override { return kTypeName; }   \
+                                                                  \
+private:

@@ -1,0 +1,225 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Time.h"
+
+namespace hop {
+
+namespace {
+
+struct Invocation {
+    Ref<Component> host;
+    const char* name;
+    float remaining;
+    int64_t since;
+    void (*fn)(Component*);
+};
+
+struct State {
+    std::unique_ptr<Scene> scene;
+    std::string scenePath;
+    std::string pendingLoad;
+    bool loadRequested = false;
+    bool startupBeforeRan = false;
+    bool startupAfterRan = false;
+    std::string sceneError;
+    std::vector<EngineSystem*> systems;
+    std::vector<Invocation> invokes;
+    std::vector<void (*)()> startup[2];
+};
+
+State& St() {
+    static State s;
+    return s;
+}
+
+void RunStartup(StartupPhase phase) {
+    for (auto fn : St().startup[static_cast<int>(phase)]) fn();
+}
+
+void DoLoad(const std::string& path) {
+    State& s = St();
+    if (s.scene) {
+        for (EngineSystem* sys : s.systems) sys->OnSceneUnload();
+        s.scene->DestroyAll();
+        s.scene.reset();
+    }
+    if (!s.startupBeforeRan) {
+        s.startupBeforeRan = true;
+        RunStartup(StartupPhase::BeforeSceneLoad);
+    }
+    s.scene = std::make_unique<Scene>(path);
+    s.scenePath = path;
+    s.sceneError.clear();
+    auto file = Resources::Load<Template>(path);
+    if (!file) {
+        s.sceneError = Resources::LastError().empty() ? "scene \"" + path + "\" not found" : Resources::LastError();
+        Log::Error("Scene not loaded: " + s.sceneError);
+    } else if (!BuildScene(*s.scene, *file, s.sceneError)) {
+        Log::Error("Scene not loaded: " + s.sceneError);
+    }
+    if (!s.startupAfterRan) {
+        s.startupAfterRan = true;
+        RunStartup(StartupPhase::AfterSceneLoad);
+    }
+}
+
+void StepInvokes() {
+    auto& list = St().invokes;
+    const int64_t frame = Time::FrameCount();
+    const float dt = Time::DeltaTime();
+    const size_t n = list.size();
+    bool holes = false;
+    for (size_t i = 0; i < n; ++i) {
+        Invocation& inv = list[i];
+        if (!inv.fn) {
+            holes = true;
+            continue;
+        }
+        if (!inv.host) {
+            inv.fn = nullptr;
+            holes = true;
+            continue;
+        }
+        if (frame <= inv.since) continue;
+        inv.remaining -= dt;
+        if (inv.remaining > 0) continue;
+        auto fn = inv.fn;
+        Component* host = inv.host.Get();
+        inv.fn = nullptr;
+        holes = true;
+        fn(host);  // may add invocations: list may grow, not shrink
+    }
+    if (holes)
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Invocation& i) { return !i.fn; }), list.end());
+}
+
+}  // namespace
+
+void Engine::LoadScene(std::string path) {
+    State& s = St();
+    if (!s.scene) {
+        DoLoad(path);
+        return;
+    }
+    s.pendingLoad = std::move(path);
+    s.loadRequested = true;
+}
+
+void Engine::ReloadScene() { LoadScene(St().scenePath); }
+
+Scene* Engine::ActiveScene() { return St().scene.get(); }
+
+const std::string& Engine::SceneError() { return St().sceneError; }
+
+void Engine::Frame(float realDelta) {
+    State& s = St();
+    float unscaled = std::clamp(realDelta, 0.0f, Time::kMaxDelta);
+    Time::s_unscaledDelta = unscaled;
+    Time::s_delta = unscaled * Time::s_timeScale;
+    Time::s_gameTime += Time::s_delta;
+    Time::s_unscaledTime += unscaled;
+    ++Time::s_frame;
+
+    for (EngineSystem* sys : s.systems) sys->BeginFrame();
+    Scene* scene = s.scene.get();
+    if (scene) scene->RunFirstFrames();
+
+    const float fixed = Time::s_fixedDelta;
+    Time::s_accumulator += Time::s_delta;
+    int steps = 0;
+    while (Time::s_accumulator >= fixed - 1e-6 && steps < Time::kMaxStepsPerFrame) {
+        Time::s_inFixedStep = true;
+        if (scene) scene->RunPhysicsStep();
+        for (EngineSystem* sys : s.systems) sys->PhysicsStep(fixed);
+        Routines::StepPhysics();
+        Time::s_inFixedStep = false;
+        Time::s_fixedTime += fixed;
+        Time::s_accumulator -= fixed;
+        ++steps;
+    }
+    if (steps == Time::kMaxStepsPerFrame && Time::s_accumulator > fixed) Time::s_accumulator = fixed;
+
+    if (scene) scene->RunFrame();
+    Routines::StepFrame();
+    StepInvokes();
+    for (EngineSystem* sys : s.systems) sys->OnFrame(Time::s_delta);
+    if (scene) scene->RunLateFrame();
+    for (EngineSystem* sys : s.systems) sys->OnLateFrame();
+    for (EngineSystem* sys : s.systems) sys->OnRender();
+    Routines::StepEndOfFrame();
+    Input::ClearEvents();
+    if (scene) scene->Reclaim();
+    if (s.loadRequested) {
+        s.loadRequested = false;
+        DoLoad(s.pendingLoad);
+    }
+}
+
+void Engine::SendFocus(bool hasFocus) {
+    if (Scene* sc = ActiveScene()) sc->SendFocus(hasFocus);
+}
+
+void Engine::SendPause(bool paused) {
+    if (Scene* sc = ActiveScene()) sc->SendPause(paused);
+}
+
+void Engine::AddSystem(EngineSystem* system) {
+    auto& v = St().systems;
+    if (std::find(v.begin(), v.end(), system) != v.end()) return;
+    v.push_back(system);
+    std::stable_sort(v.begin(), v.end(), [](EngineSystem* a, EngineSystem* b) { return a->order < b->order; });
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    auto& v = St().systems;
+    v.erase(std::remove(v.begin(), v.end(), system), v.end());
+}
+
+void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_cast<int>(phase)].push_back(fn); }
+
+void Engine::Reset() {
+    State& s = St();
+    if (s.scene) {
+        for (EngineSystem* sys : s.systems) sys->OnSceneUnload();
+        s.scene->DestroyAll();
+        s.scene.reset();
+    }
+    Routines::Clear();
+    s.invokes.clear();
+    s.loadRequested = false;
+    s.scenePath.clear();
+    s.sceneError.clear();
+    Time::s_delta = Time::s_unscaledDelta = 0;
+    Time::s_timeScale = 1;
+    Time::s_gameTime = Time::s_unscaledTime = Time::s_fixedTime = Time::s_accumulator = 0;
+    Time::s_frame = 0;
+}
+
+void Engine::Invoke(Component* host, const char* name, float delay, void (*fn)(Component*)) {
+    if (!host || !fn) return;
+    St().invokes.push_back({Ref<Component>(host), name, delay, Time::FrameCount(), fn});
+}
+
+void Engine::CancelInvoke(const Component* host, const char* name) {
+    for (Invocation& inv : St().invokes)
+        if (inv.fn && inv.host.RawUnchecked() == host && (!name || std::strcmp(inv.name, name) == 0)) inv.fn = nullptr;
+}
+
+bool Engine::IsInvoking(const Component* host, const char* name) {
+    for (const Invocation& inv : St().invokes)
+        if (inv.fn && inv.host.Get() == host && std::strcmp(inv.name, name) == 0) return true;
+    return false;
+}
+
+void Component::Invoke(const char* name, float delay, void (*fn)(Component*)) { Engine::Invoke(this, name, delay, fn); }
+void Component::CancelInvoke(const char* name) { Engine::CancelInvoke(this, name); }
+bool Component::IsInvoking(const char* name) const { return Engine::IsInvoking(this, name); }
+
+}  // namespace hop

@@ -1,0 +1,257 @@
+#include "platform/engine/Json.h"
+
+#include <algorithm>
+
+namespace hop {
+
+bool ParseJson(const std::string& text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::parse_error& e) {
+        size_t pos = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+        size_t lineStart = text.rfind('\n', pos == 0 ? 0 : pos - 1);
+        size_t col = lineStart == std::string::npos ? pos + 1 : pos - lineStart;
+        std::string what = e.what();
+        size_t colon = what.find(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
+        return false;
+    }
+}
+
+// ---- reader ----
+
+static std::string EscapePointerToken(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        if (c == '~') r += "~0";
+        else if (c == '/') r += "~1";
+        else r += c;
+    }
+    return r;
+}
+
+JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs, GameObject* owner)
+    : FieldVisitor(Mode::Load), where_(std::move(where)), refs_(refs), owner_(owner) {
+    stack_.push_back({&root, "", {}});
+}
+
+std::string JsonReader::Place(const char* name) const {
+    std::string p = stack_.back().pointer;
+    if (name) p += "/" + EscapePointerToken(name);
+    return where_ + ": " + (p.empty() ? "/" : p);
+}
+
+void JsonReader::Throw(const char* name, const std::string& what) const { throw DataError(Place(name) + ": " + what); }
+
+void JsonReader::Fail(const std::string& message) { Throw(nullptr, message); }
+
+const Json* JsonReader::Child(const char* name) {
+    Frame& f = stack_.back();
+    if (!name) return f.node;  // array element: the frame is the element itself
+    if (!f.node->is_object()) return nullptr;
+    f.used.emplace_back(name);
+    auto it = f.node->find(name);
+    if (it == f.node->end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+void JsonReader::Value(const char* name, bool& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (!j->is_boolean()) Throw(name, "expected true or false");
+    v = j->get<bool>();
+}
+
+template <class F>
+void JsonReader::Number(const char* name, F& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (!j->is_number()) Throw(name, "expected a number");
+    if constexpr (std::is_integral_v<F>) {
+        if (j->is_number_float()) {
+            double d = j->get<double>();
+            if (d != static_cast<double>(static_cast<int64_t>(d))) Throw(name, "expected a whole number");
+            v = static_cast<F>(d);
+        } else {
+            int64_t i = j->is_number_unsigned() ? static_cast<int64_t>(j->get<uint64_t>()) : j->get<int64_t>();
+            if (i < static_cast<int64_t>(std::numeric_limits<F>::min()) ||
+                i > static_cast<int64_t>(std::numeric_limits<F>::max()))
+                Throw(name, "number out of range");
+            v = static_cast<F>(i);
+        }
+    } else {
+        v = static_cast<F>(j->get<double>());
+    }
+}
+
+void JsonReader::Value(const char* name, int32_t& v) { Number(name, v); }
+void JsonReader::Value(const char* name, int64_t& v) { Number(name, v); }
+void JsonReader::Value(const char* name, float& v) { Number(name, v); }
+void JsonReader::Value(const char* name, double& v) { Number(name, v); }
+
+void JsonReader::Value(const char* name, std::string& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (!j->is_string()) Throw(name, "expected a text");
+    v = j->get<std::string>();
+}
+
+static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, size_t& n) {
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
+    n = j.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+void JsonReader::Value(const char* name, Vec2& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    float f[2];
+    size_t n;
+    if (!ReadFloats(*j, f, 2, 2, n)) Throw(name, "expected [x, y]");
+    v = {f[0], f[1]};
+}
+
+void JsonReader::Value(const char* name, Vec3& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    float f[3] = {0, 0, 0};
+    size_t n;
+    if (!ReadFloats(*j, f, 2, 3, n)) Throw(name, "expected [x, y] or [x, y, z]");
+    v = {f[0], f[1], f[2]};
+}
+
+void JsonReader::Value(const char* name, Quat& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    float f[4] = {0, 0, 0, 0};
+    size_t n;
+    if (j->is_number()) {
+        v = Quat::Euler(0, 0, j->get<float>());
+        return;
+    }
+    if (!ReadFloats(*j, f, 3, 4, n)) Throw(name, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
+    v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
+}
+
+void JsonReader::Value(const char* name, Color& v) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (j->is_string()) {
+        if (!Color::FromHex(j->get<std::string>().c_str(), v)) Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        return;
+    }
+    float f[4] = {1, 1, 1, 1};
+    size_t n;
+    if (!ReadFloats(*j, f, 3, 4, n)) Throw(name, "expected a colour \"#rrggbb\" or [r, g, b, a]");
+    v = {f[0], f[1], f[2], f[3]};
+}
+
+void JsonReader::ObjectRef(const char* name, RefSlot slot) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (!j->is_string()) Throw(name, "expected an object path such as \"../Pin\"");
+    if (!refs_) Throw(name, "object references are not allowed here");
+    refs_->push_back({slot, j->get<std::string>(), owner_, Place(name)});
+}
+
+bool JsonReader::AssetPath(const char* name, std::string& path) {
+    const Json* j = Child(name);
+    if (!j) return false;
+    if (!j->is_string()) Throw(name, "expected an asset path such as \"templates/Coin\"");
+    path = j->get<std::string>();
+    return true;
+}
+
+bool JsonReader::BeginStruct(const char* name) {
+    const Json* j = Child(name);
+    if (!j) return false;
+    if (!j->is_object()) Throw(name, "expected an object { ... }");
+    std::string p = stack_.back().pointer;
+    if (name) p += "/" + EscapePointerToken(name);
+    stack_.push_back({j, p, {}});
+    return true;
+}
+
+void JsonReader::EndStruct() { stack_.pop_back(); }
+
+bool JsonReader::BeginArray(const char* name, size_t& count) {
+    const Json* j = Child(name);
+    if (!j) return false;
+    if (!j->is_array()) Throw(name, "expected a list [ ... ]");
+    count = j->size();
+    std::string p = stack_.back().pointer;
+    if (name) p += "/" + EscapePointerToken(name);
+    stack_.push_back({j, p, {}});
+    return true;
+}
+
+void JsonReader::BeginElement(size_t index) {
+    const Frame& arr = stack_.back();
+    stack_.push_back({&(*arr.node)[index], arr.pointer + "/" + std::to_string(index), {}});
+}
+
+void JsonReader::EndElement() { stack_.pop_back(); }
+void JsonReader::EndArray() { stack_.pop_back(); }
+
+void JsonReader::UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const {
+    const Frame& f = stack_.back();
+    if (!f.node->is_object()) return;
+    for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+        const std::string& k = it.key();
+        if (std::find(f.used.begin(), f.used.end(), k) != f.used.end()) continue;
+        if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
+        out.push_back(k);
+    }
+}
+
+// ---- writer ----
+
+JsonWriter::JsonWriter() : FieldVisitor(Mode::Save), root_(Json::object()) {}
+
+void JsonWriter::Put(const char* name, Json value) {
+    Json& top = stack_.empty() ? root_ : *stack_.back();
+    if (name) top[name] = std::move(value);
+    else top.push_back(std::move(value));
+}
+
+void JsonWriter::Value(const char* name, Quat& v) {
+    Vec3 e = v.EulerAngles();
+    Put(name, Json::array({e.x, e.y, e.z}));
+}
+
+void JsonWriter::ObjectRef(const char* name, RefSlot slot) {
+    GameObject* g = slot.current(slot.ref);
+    Put(name, g ? Json(g->Path()) : Json(nullptr));
+}
+
+bool JsonWriter::AssetPath(const char* name, std::string& path) {
+    Put(name, path.empty() ? Json(nullptr) : Json(path));
+    return false;
+}
+
+// Nested values are built in place; the stack holds pointers to the node being filled, which stay
+// valid because a node is only appended to while it is on top.
+bool JsonWriter::BeginStruct(const char* name) {
+    Put(name, Json::object());
+    Json& top = stack_.empty() ? root_ : *stack_.back();
+    stack_.push_back(name ? &top[name] : &top.back());
+    return true;
+}
+void JsonWriter::EndStruct() { stack_.pop_back(); }
+
+bool JsonWriter::BeginArray(const char* name, size_t& count) {
+    Put(name, Json::array());
+    Json& top = stack_.empty() ? root_ : *stack_.back();
+    stack_.push_back(name ? &top[name] : &top.back());
+    return true;
+}
+void JsonWriter::EndArray() { stack_.pop_back(); }
+
+}  // namespace hop

@@ -1,0 +1,107 @@
+#pragma once
+// JSON readers and writers for FieldVisitor (only data code includes nlohmann here).
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Fields.h"
+
+namespace hop {
+
+using Json = nlohmann::json;
+
+// Thrown while reading data; message is "place: what".
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Parses text; on error sets error to "line L, column C: what".
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+
+struct PendingRef {
+    RefSlot slot;
+    std::string path;
+    GameObject* owner;
+    std::string where;
+};
+
+class JsonReader final : public FieldVisitor {
+public:
+    // refs: where object references are recorded for later resolution (null: refs are an error).
+    JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs = nullptr, GameObject* owner = nullptr);
+
+    void Value(const char* name, bool& v) override;
+    void Value(const char* name, int32_t& v) override;
+    void Value(const char* name, int64_t& v) override;
+    void Value(const char* name, float& v) override;
+    void Value(const char* name, double& v) override;
+    void Value(const char* name, std::string& v) override;
+    void Value(const char* name, Vec2& v) override;
+    void Value(const char* name, Vec3& v) override;
+    void Value(const char* name, Quat& v) override;
+    void Value(const char* name, Color& v) override;
+    void ObjectRef(const char* name, RefSlot slot) override;
+    bool AssetPath(const char* name, std::string& path) override;
+    bool BeginStruct(const char* name) override;
+    void EndStruct() override;
+    bool BeginArray(const char* name, size_t& count) override;
+    void BeginElement(size_t index) override;
+    void EndElement() override;
+    void EndArray() override;
+    void Fail(const std::string& message) override;
+
+    // Every key of the current object that no field asked for (typos in data files).
+    void UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const;
+
+private:
+    const Json* Child(const char* name);
+    std::string Place(const char* name) const;
+    [[noreturn]] void Throw(const char* name, const std::string& what) const;
+    template <class F>
+    void Number(const char* name, F& v);
+
+    struct Frame {
+        const Json* node;
+        std::string pointer;
+        std::vector<std::string> used;
+    };
+    std::vector<Frame> stack_;
+    std::string where_;
+    std::vector<PendingRef>* refs_;
+    GameObject* owner_;
+};
+
+class JsonWriter final : public FieldVisitor {
+public:
+    JsonWriter();
+    Json& Result() { return root_; }
+
+    void Value(const char* name, bool& v) override { Put(name, v); }
+    void Value(const char* name, int32_t& v) override { Put(name, v); }
+    void Value(const char* name, int64_t& v) override { Put(name, v); }
+    void Value(const char* name, float& v) override { Put(name, v); }
+    void Value(const char* name, double& v) override { Put(name, v); }
+    void Value(const char* name, std::string& v) override { Put(name, v); }
+    void Value(const char* name, Vec2& v) override { Put(name, Json::array({v.x, v.y})); }
+    void Value(const char* name, Vec3& v) override { Put(name, Json::array({v.x, v.y, v.z})); }
+    void Value(const char* name, Quat& v) override;
+    void Value(const char* name, Color& v) override { Put(name, Json::array({v.r, v.g, v.b, v.a})); }
+    void ObjectRef(const char* name, RefSlot slot) override;
+    bool AssetPath(const char* name, std::string& path) override;
+    bool BeginStruct(const char* name) override;
+    void EndStruct() override;
+    bool BeginArray(const char* name, size_t& count) override;
+    void BeginElement(size_t index) override {}
+    void EndElement() override {}
+    void EndArray() override;
+    void Fail(const std::string&) override {}
+
+private:
+    void Put(const char* name, Json value);
+    Json root_;
+    std::vector<Json*> stack_;
+    std::vector<std::string> names_;
+};
+
+}  // namespace hop

@@ -1,0 +1,135 @@
+#include "platform/engine/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/engine/Json.h"
+#include "platform/engine/Log.h"
+
+namespace hop {
+
+namespace {
+struct Cache {
+    std::string root = "assets";
+    std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> assets;
+    std::string lastError;
+};
+Cache& C() {
+    static Cache c;
+    return c;
+}
+}  // namespace
+
+bool ReadTextFile(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool Asset::LoadFile(const std::string& file, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    Json j;
+    std::string perr;
+    if (!ParseJson(text, j, perr)) {
+        error = file + ": " + perr;
+        return false;
+    }
+    try {
+        JsonReader r(j, file);
+        Fields(r);
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+void Resources::SetRoot(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    C().root = std::move(dir);
+    C().assets.clear();
+}
+
+const std::string& Resources::Root() { return C().root; }
+
+std::string Resources::FilePath(std::string_view path, const char* extension) {
+    return C().root + "/" + std::string(path) + extension;
+}
+
+bool Resources::Exists(std::string_view path, const char* extension) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FilePath(path, extension), ec);
+}
+
+const std::string& Resources::LastError() { return C().lastError; }
+
+std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index type,
+                                          const std::function<std::shared_ptr<Asset>()>& make) {
+    Cache& c = C();
+    c.lastError.clear();
+    auto key = std::make_pair(std::string(path), type);
+    if (auto it = c.assets.find(key); it != c.assets.end()) return it->second;
+    // Paths are relative to the assets folder; a path that climbs out of it is not an asset.
+    if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos) {
+        c.lastError = "\"" + std::string(path) + "\" is not an asset path";
+        return nullptr;
+    }
+    std::shared_ptr<Asset> a = make();
+    std::string file = FilePath(path, a->Extension());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    std::string error;
+    a->path_ = std::string(path);
+    if (!a->LoadFile(file, error)) {
+        c.lastError = error;
+        Log::Error("Asset not loaded: " + error);
+        return nullptr;
+    }
+    c.assets.emplace(std::move(key), a);
+    return a;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, const char* extension) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::string dir = C().root + "/" + std::string(folder);
+    std::string ext = extension;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string name = it->path().filename().string();
+        if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) continue;
+        std::string base = name.substr(0, name.size() - ext.size());
+        out.push_back(folder.empty() ? base : std::string(folder) + "/" + base);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+size_t Resources::UnloadUnused() {
+    size_t n = 0;
+    auto& m = C().assets;
+    for (auto it = m.begin(); it != m.end();) {
+        if (it->second.use_count() == 1) {
+            it = m.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
+void Resources::Clear() { C().assets.clear(); }
+
+}  // namespace hop

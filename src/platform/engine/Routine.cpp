@@ -1,0 +1,239 @@
+#include "platform/engine/Routine.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+namespace hop {
+
+namespace {
+
+struct Entry {
+    uint32_t id = 0;
+    Routine::Handle h;
+    Ref<Component> host;
+    uint32_t parent = 0;
+    bool running = false;
+    bool stopped = false;
+};
+
+struct Scheduler {
+    std::vector<Entry> entries;
+    uint32_t nextId = 1;
+    int64_t physicsSteps = 0;
+    int depth = 0;  // nested passes (a routine resumed from inside another's resume)
+};
+
+Scheduler& S() {
+    static Scheduler s;
+    return s;
+}
+
+Entry* Find(uint32_t id) {
+    for (Entry& e : S().entries)
+        if (e.id == id && e.h) return &e;
+    return nullptr;
+}
+
+bool HostOk(const Entry& e) {
+    Component* c = e.host.Get();
+    return c && c->gameObject() && c->gameObject()->ActiveInHierarchy();
+}
+
+void Destroy(Entry& e) {
+    if (!e.h) return;
+    Routine::Handle h = e.h;
+    e.h = {};
+    uint32_t id = e.id;
+    h.destroy();
+    // Routines awaited by the one destroyed end with it.
+    for (size_t i = 0; i < S().entries.size(); ++i) {
+        Entry& c = S().entries[i];
+        if (c.h && c.parent == id) {
+            if (c.running) c.stopped = true;
+            else Destroy(c);
+        }
+    }
+}
+
+// Resumes entry at index i; returns after it suspends or ends.
+void ResumeAt(size_t i) {
+    auto& entries = S().entries;
+    entries[i].running = true;
+    Routine::Handle h = entries[i].h;
+    ++S().depth;
+    h.resume();
+    --S().depth;
+    Entry& e = S().entries[i];  // the vector may have grown
+    e.running = false;
+    if (e.stopped || h.done()) Destroy(e);
+}
+
+void Compact() {
+    if (S().depth > 0) return;
+    auto& entries = S().entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.h; }),
+                  entries.end());
+}
+
+uint32_t StartEntry(Component* host, Routine::Handle h, uint32_t parent) {
+    Scheduler& s = S();
+    uint32_t id = s.nextId++;
+    if (s.nextId == 0) s.nextId = 1;
+    h.promise().id = id;
+    s.entries.push_back(Entry{id, h, Ref<Component>(host), parent, false, false});
+    ResumeAt(s.entries.size() - 1);
+    return id;
+}
+
+template <class Ready>
+void Pass(Ready ready) {
+    auto& entries = S().entries;
+    size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = entries[i];
+        if (!e.h || e.running) continue;
+        if (!HostOk(e)) {
+            Destroy(e);
+            continue;
+        }
+        if (ready(e.h.promise())) ResumeAt(i);
+    }
+    Compact();
+}
+
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Routine ended by an exception: ") + ex.what());
+    } catch (...) {
+        Log::Error("Routine ended by an exception");
+    }
+}
+
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    wait = WaitKind::Frame;
+    sinceFrame = Time::FrameCount();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(NextPhysicsStep) {
+    wait = WaitKind::Physics;
+    sinceFrame = S().physicsSteps;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(EndOfFrame) {
+    wait = WaitKind::EndOfFrame;
+    sinceFrame = Time::FrameCount();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(Seconds s) {
+    wait = WaitKind::Seconds;
+    remaining = s.seconds;
+    sinceFrame = Time::FrameCount();
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+    wait = WaitKind::Until;
+    until = w;
+    sinceFrame = Time::FrameCount();
+    return {};
+}
+Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine child) {
+    Entry* self = Find(id);
+    Component* host = self ? self->host.Get() : nullptr;
+    Routine::Handle h = child.Release();
+    if (!h) return {true};
+    uint32_t cid = StartEntry(host, h, id);
+    if (!Find(cid)) return {true};
+    wait = WaitKind::Child;
+    childId = cid;
+    return {false};
+}
+
+RoutineHandle Routines::Start(Component* host, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h || !host) {
+        if (h) h.destroy();
+        return {};
+    }
+    uint32_t id = StartEntry(host, h, 0);
+    Compact();
+    return Find(id) ? RoutineHandle{id} : RoutineHandle{};
+}
+
+void Routines::Stop(RoutineHandle handle) {
+    if (!handle) return;
+    Entry* e = Find(handle.id);
+    if (!e) return;
+    if (e->running) e->stopped = true;
+    else Destroy(*e);
+    Compact();
+}
+
+void Routines::StopAll(const Component* host) {
+    auto& entries = S().entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        if (e.h && e.host.RawUnchecked() == host) {
+            if (e.running) e.stopped = true;
+            else Destroy(e);
+        }
+    }
+    Compact();
+}
+
+bool Routines::Running(RoutineHandle handle) { return handle && Find(handle.id) != nullptr; }
+
+size_t Routines::Count() {
+    size_t n = 0;
+    for (const Entry& e : S().entries)
+        if (e.h) ++n;
+    return n;
+}
+
+void Routines::StepFrame() {
+    const int64_t frame = Time::FrameCount();
+    const float dt = Time::DeltaTime();
+    Pass([&](Routine::promise_type& p) {
+        switch (p.wait) {
+            case WaitKind::Frame: return frame > p.sinceFrame;
+            case WaitKind::Seconds:
+                if (frame <= p.sinceFrame) return false;
+                p.remaining -= dt;
+                return !(p.remaining > 0);
+            case WaitKind::Until: return frame > p.sinceFrame && p.until.predicate(p.until.ctx);
+            case WaitKind::Child: return Find(p.childId) == nullptr;
+            default: return false;
+        }
+    });
+}
+
+void Routines::StepPhysics() {
+    const int64_t step = ++S().physicsSteps;
+    Pass([&](Routine::promise_type& p) { return p.wait == WaitKind::Physics && step > p.sinceFrame; });
+}
+
+void Routines::StepEndOfFrame() {
+    Pass([&](Routine::promise_type& p) { return p.wait == WaitKind::EndOfFrame; });
+}
+
+void Routines::Clear() {
+    for (Entry& e : S().entries) {
+        if (e.h) {
+            Routine::Handle h = e.h;
+            e.h = {};
+            h.destroy();
+        }
+    }
+    S().entries.clear();
+}
+
+}  // namespace hop

@@ -1,0 +1,425 @@
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Routine.h"
+
+namespace hop {
+
+// ---- Transform ----
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 wp = Position();
+    Quat wr = Rotation();
+    Vec3 ws = LossyScale();
+    bool wasActive = owner_->ActiveInHierarchy();
+    DetachFromParent();
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z};
+    }
+    bool nowActive = owner_->ActiveInHierarchy();
+    if (wasActive != nowActive) owner_->PropagateActive(nowActive);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            if (!cur) return nullptr;
+            continue;
+        }
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->Alive() && c->owner_->Name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::SiblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quat q) { localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q; }
+
+Vec3 Transform::LossyScale() const {
+    return parent_ ? Vec3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = localRotation_ * Vec3::Scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    p = localRotation_.Inverse() * (p - localPosition_);
+    return {localScale_.x != 0 ? p.x / localScale_.x : 0, localScale_.y != 0 ? p.y / localScale_.y : 0,
+            localScale_.z != 0 ? p.z / localScale_.z : 0};
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->Parent())
+        if (!t->gameObject()->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || !Alive()) return;
+    bool was = ActiveInHierarchy();
+    activeSelf_ = active;
+    bool now = ActiveInHierarchy();
+    if (was != now) PropagateActive(now);
+}
+
+void GameObject::PropagateActive(bool becameActive) {
+    if (becameActive) ActivateComponents();
+    else DeactivateComponents();
+    for (size_t i = 0; i < transform_.children_.size(); ++i) {
+        GameObject* c = transform_.children_[i]->owner_;
+        if (c->Alive() && c->activeSelf_) c->PropagateActive(becameActive);
+    }
+}
+
+void GameObject::ActivateComponents() {
+    if (!scene_) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->Alive()) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            c->OnCreated();
+            if (!c->Alive() || !Alive() || !ActiveInHierarchy()) continue;
+        }
+        if (c->enabled_ && !c->running_) scene_->SetRunning(c, true);
+        if (!Alive() || !ActiveInHierarchy()) return;
+    }
+}
+
+void GameObject::DeactivateComponents() {
+    if (!scene_) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->Alive() && c->running_) scene_->SetRunning(c, false);
+    }
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c, uint8_t hooks, bool notify) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    raw->hooks_ = hooks;
+    components_.push_back(std::move(c));
+    if (notify && scene_ && ActiveInHierarchy()) {
+        raw->created_ = true;
+        raw->OnCreated();
+        if (raw->Alive() && raw->enabled_ && ActiveInHierarchy() && !raw->running_) scene_->SetRunning(raw, true);
+    }
+}
+
+Component* GameObject::AddComponentByName(std::string_view typeName) {
+    const ComponentType* t = ComponentRegistry::Find(typeName);
+    if (!t) return nullptr;
+    std::unique_ptr<Component> c = t->create();
+    Component* raw = c.get();
+    AttachComponent(std::move(c), t->hooks, true);
+    return raw;
+}
+
+std::string GameObject::Path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) p = t->gameObject()->Name() + "/" + p;
+    return p;
+}
+
+static void CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (Transform* c : o->transform().Children())
+        if (c->gameObject()->Alive()) CollectSubtree(c->gameObject(), out);
+}
+
+void Destroy(GameObject* object) {
+    if (!object || !object->Alive()) return;
+    std::vector<GameObject*> all;
+    CollectSubtree(object, all);
+    Scene* scene = object->scene_;
+    // Disabled while everything is still reachable, then removed, then told.
+    for (GameObject* o : all)
+        for (auto& c : o->components_)
+            if (c->Alive() && c->running_ && scene) scene->SetRunning(c.get(), false);
+    std::vector<Component*> created;
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) {
+            if (!c->Alive()) continue;
+            if (c->created_) created.push_back(c.get());
+            Routines::StopAll(c.get());
+            c->Kill();
+        }
+        o->Kill();
+    }
+    for (Component* c : created) c->OnDestroyed();
+    object->transform_.DetachFromParent();
+    if (scene) scene->deadObjects_ = true;
+}
+
+void Destroy(Component* component) {
+    if (!component || !component->Alive()) return;
+    GameObject* o = component->gameObject_;
+    Scene* scene = o ? o->scene_ : nullptr;
+    if (component->running_ && scene) scene->SetRunning(component, false);
+    Routines::StopAll(component);
+    component->Kill();
+    if (component->created_) component->OnDestroyed();
+    if (scene) scene->MarkDirty(o);
+}
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->Name(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && Alive() && gameObject_ && gameObject_->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled || !Alive()) return;
+    enabled_ = enabled;
+    Scene* scene = gameObject_ ? gameObject_->scene_ : nullptr;
+    if (!scene || !gameObject_->ActiveInHierarchy() || !created_) return;
+    if (enabled && !running_) scene->SetRunning(this, true);
+    else if (!enabled && running_) scene->SetRunning(this, false);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!Alive() || !gameObject_ || !gameObject_->ActiveInHierarchy()) {
+        Log::Warning(std::string("Routine not started: ") + TypeName() + " is on an inactive or removed object");
+        return {};
+    }
+    return Routines::Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    Routines::Stop(handle);
+    handle = {};
+}
+
+void Component::StopAllRoutines() { Routines::StopAll(this); }
+
+// ---- Scene ----
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto o = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = o.get();
+    raw->scene_ = this;
+    objects_.push_back(std::move(o));
+    if (parent) {
+        raw->transform_.parent_ = parent;
+        parent->children_.push_back(&raw->transform_);
+    }
+    return raw;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (!o->Alive() || o->transform_.Parent() || o->Name() != root) continue;
+        if (slash == std::string_view::npos) return o.get();
+        Transform* t = o->transform_.Find(path.substr(slash + 1));
+        return t ? t->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+void Scene::Roots(std::vector<GameObject*>& out) const {
+    for (const auto& o : objects_)
+        if (o->Alive() && !o->transform_.Parent()) out.push_back(o.get());
+}
+
+size_t Scene::ObjectCount() const {
+    size_t n = 0;
+    for (const auto& o : objects_)
+        if (o->Alive()) ++n;
+    return n;
+}
+
+void Scene::SetRunning(Component* c, bool running) {
+    if (running) {
+        c->running_ = true;
+        c->OnEnabled();
+        if (!c->Alive() || !c->running_) return;
+        if (c->started_) AddToLists(c);
+        else pendingStart_.push_back(Ref<Component>(c));
+    } else {
+        c->running_ = false;
+        RemoveFromLists(c);
+        c->OnDisabled();
+    }
+}
+
+void Scene::AddToLists(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        uint8_t bit = k == kFrame ? kHookFrame : (k == kLate ? kHookLateFrame : kHookPhysics);
+        if ((c->hooks_ & bit) && c->listIndex_[k] < 0) {
+            c->listIndex_[k] = static_cast<int32_t>(lists_[k].size());
+            lists_[k].push_back(c);
+        }
+    }
+}
+
+void Scene::RemoveFromLists(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c->listIndex_[k] >= 0) {
+            lists_[k][static_cast<size_t>(c->listIndex_[k])] = nullptr;
+            c->listIndex_[k] = -1;
+            listHoles_[k] = true;
+        }
+    }
+}
+
+template <class Fn>
+void Scene::RunList(List which, const char* hook, Fn fn) {
+    auto& list = lists_[which];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        try {
+            fn(c);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string(c->TypeName()) + "." + hook + " failed: " + ex.what());
+        }
+    }
+    if (listHoles_[which]) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (Component* c = list[r]) {
+                c->listIndex_[which] = static_cast<int32_t>(w);
+                list[w++] = c;
+            }
+        }
+        list.resize(w);
+        listHoles_[which] = false;
+    }
+}
+
+void Scene::RunFirstFrames() {
+    if (pendingStart_.empty()) return;
+    startBatch_.swap(pendingStart_);
+    for (auto& ref : startBatch_) {
+        Component* c = ref.Get();
+        if (!c || c->started_ || !c->running_) continue;
+        c->started_ = true;
+        try {
+            c->OnFirstFrame();
+        } catch (const std::exception& ex) {
+            Log::Error(std::string(c->TypeName()) + ".OnFirstFrame failed: " + ex.what());
+        }
+        if (c->Alive() && c->running_) AddToLists(c);
+    }
+    startBatch_.clear();
+}
+
+void Scene::RunPhysicsStep() {
+    RunList(kPhysics, "OnPhysicsStep", [](Component* c) { c->OnPhysicsStep(); });
+}
+void Scene::RunFrame() {
+    RunList(kFrame, "OnFrame", [](Component* c) { c->OnFrame(); });
+}
+void Scene::RunLateFrame() {
+    RunList(kLate, "OnLateFrame", [](Component* c) { c->OnLateFrame(); });
+}
+
+void Scene::SendFocus(bool hasFocus) {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->Alive() || !o->ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->Alive() && c->running_) c->OnFocus(hasFocus);
+        }
+    }
+}
+
+void Scene::SendPause(bool paused) {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->Alive() || !o->ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->Alive() && c->running_) c->OnPause(paused);
+        }
+    }
+}
+
+void Scene::Reclaim() {
+    for (GameObject* o : dirty_) {
+        if (!o->Alive()) continue;  // reclaimed with its object below
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return !c->Alive(); }), cs.end());
+    }
+    dirty_.clear();
+    if (!deadObjects_) return;
+    deadObjects_ = false;
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->Alive(); }),
+                   objects_.end());
+}
+
+void Scene::DestroyAll() {
+    std::vector<GameObject*> roots;
+    Roots(roots);
+    for (GameObject* r : roots) Destroy(r);
+    for (auto& l : lists_) l.clear();
+    pendingStart_.clear();
+    dirty_.clear();
+    objects_.clear();
+}
+
+}  // namespace hop

@@ -1,0 +1,284 @@
+#include "platform/engine/Template.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+
+namespace hop {
+
+Template::Template() : root_(std::make_unique<Json>()) {}
+Template::~Template() = default;
+
+bool Template::LoadFile(const std::string& file, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    std::string perr;
+    if (!ParseJson(text, *root_, perr)) {
+        error = file + ": " + perr;
+        return false;
+    }
+    if (!root_->is_object()) {
+        error = file + ": /: expected an object { ... }";
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+// ---- layers ----
+
+namespace {
+std::vector<std::string>& LayerNames() {
+    static std::vector<std::string> names{"Default"};
+    return names;
+}
+}  // namespace
+
+void Layers::Set(const std::vector<std::string>& names) {
+    LayerNames() = names;
+    if (LayerNames().empty() || LayerNames()[0] != "Default") LayerNames().insert(LayerNames().begin(), "Default");
+    if (LayerNames().size() > 32) LayerNames().resize(32);
+}
+
+int Layers::NameToLayer(std::string_view name) {
+    auto& n = LayerNames();
+    for (size_t i = 0; i < n.size(); ++i)
+        if (n[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Layers::LayerToName(int layer) {
+    auto& n = LayerNames();
+    return layer >= 0 && static_cast<size_t>(layer) < n.size() ? n[static_cast<size_t>(layer)] : std::string();
+}
+
+uint32_t Layers::Mask(std::initializer_list<std::string_view> names) {
+    uint32_t m = 0;
+    for (auto n : names) {
+        int l = NameToLayer(n);
+        if (l >= 0) m |= 1u << l;
+    }
+    return m;
+}
+
+// ---- instancing ----
+
+class TemplateInstancer {
+public:
+    explicit TemplateInstancer(Scene& scene) : scene_(scene) {}
+
+    GameObject* Build(const Json& node, Transform* parent, const std::string& file, const std::string& pointer,
+                      int depth) {
+        if (depth > 32) throw DataError(file + ": " + pointer + ": templates nested too deep (a template includes itself?)");
+        if (!node.is_object()) throw DataError(file + ": " + Ptr(pointer) + ": expected an object { ... }");
+        GameObject* obj = nullptr;
+        auto tpl = node.find("template");
+        if (tpl != node.end()) {
+            if (!tpl->is_string()) throw DataError(file + ": " + pointer + "/template: expected an asset path");
+            std::string path = tpl->get<std::string>();
+            auto t = Resources::Load<Template>(path);
+            if (!t) {
+                std::string why = Resources::LastError();
+                throw DataError(file + ": " + pointer + "/template: template \"" + path + "\" " +
+                                (why.empty() ? "not found" : "unreadable (" + why + ")"));
+            }
+            keepAlive_.push_back(t);
+            obj = Build(t->Root(), parent, t->File(), "", depth + 1);
+        } else {
+            std::string name = "GameObject";
+            if (auto n = node.find("name"); n != node.end() && n->is_string()) name = n->get<std::string>();
+            obj = scene_.CreateObject(name, parent);
+            built_.push_back(obj);
+        }
+        ApplyNode(obj, node, file, pointer, depth);
+        return obj;
+    }
+
+    void ResolveRefs() {
+        for (PendingRef& r : refs_) {
+            GameObject* target = Resolve(r.owner, r.path);
+            if (!target) throw DataError(r.where + ": no object at \"" + r.path + "\" from " + r.owner->Path());
+            if (!r.slot.assign(r.slot.ref, target))
+                throw DataError(r.where + ": object " + target->Path() + " has no component of the field's type");
+        }
+        refs_.clear();
+    }
+
+    static void Activate(GameObject* root) {
+        if (root->Alive() && root->ActiveInHierarchy()) root->PropagateActive(true);
+    }
+
+    void Abandon(GameObject* root) {
+        // Nothing ran yet: remove silently.
+        if (root) Destroy(root);
+        for (GameObject* o : built_)
+            if (o->Alive() && !o->transform().Parent()) Destroy(o);
+    }
+
+private:
+    static std::string Ptr(const std::string& p) { return p.empty() ? "/" : p; }
+
+    GameObject* Resolve(GameObject* owner, const std::string& path) {
+        if (path.empty() || path == ".") return owner;
+        if (path[0] == '/') return scene_.Find(path.substr(1));
+        Transform* t = owner->transform().Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+
+    void ApplyNode(GameObject* obj, const Json& node, const std::string& file, const std::string& pointer, int depth) {
+        JsonReader r(node, file, &refs_, obj);
+        // JsonReader reports places as file: pointer; seed it with this node's pointer.
+        std::string where = file + ": " + Ptr(pointer);
+        try {
+            std::string name = obj->Name();
+            r("name", name);
+            obj->SetName(name);
+            bool active = obj->ActiveSelf();
+            r("active", active);
+            obj->activeSelf_ = active;
+            if (auto l = node.find("layer"); l != node.end()) {
+                if (l->is_string()) {
+                    int li = Layers::NameToLayer(l->get<std::string>());
+                    if (li < 0) throw DataError(where + "/layer: unknown layer \"" + l->get<std::string>() + "\"");
+                    obj->layer_ = li;
+                } else {
+                    int32_t li = obj->layer_;
+                    r("layer", li);
+                    if (li < 0 || li > 31) throw DataError(where + "/layer: layer out of range 0..31");
+                    obj->layer_ = li;
+                }
+            }
+            std::string tag = obj->Tag();
+            r("tag", tag);
+            obj->SetTag(tag);
+            Transform& t = obj->transform();
+            Vec3 p = t.LocalPosition();
+            r("position", p);
+            t.SetLocalPosition(p);
+            Quat q = t.LocalRotation();
+            r("rotation", q);
+            t.SetLocalRotation(q);
+            Vec3 s = t.LocalScale();
+            r("scale", s);
+            t.SetLocalScale(s);
+        } catch (const DataError& e) {
+            throw DataError(Reword(e.what(), file, pointer));
+        }
+        if (auto cs = node.find("components"); cs != node.end()) {
+            if (!cs->is_array()) throw DataError(where + "/components: expected a list [ ... ]");
+            for (size_t i = 0; i < cs->size(); ++i) {
+                const Json& cj = (*cs)[i];
+                std::string cp = pointer + "/components/" + std::to_string(i);
+                if (!cj.is_object()) throw DataError(file + ": " + cp + ": expected an object { ... }");
+                auto ty = cj.find("type");
+                if (ty == cj.end() || !ty->is_string())
+                    throw DataError(file + ": " + cp + "/type: expected the component's type name");
+                std::string type = ty->get<std::string>();
+                const ComponentType* ct = ComponentRegistry::Find(type);
+                if (!ct) throw DataError(file + ": " + cp + "/type: unknown component type \"" + type + "\"");
+                Component* c = nullptr;
+                for (auto& existing : obj->components_)
+                    if (existing->Alive() && type == existing->TypeName()) {
+                        c = existing.get();
+                        break;
+                    }
+                if (!c) {
+                    std::unique_ptr<Component> made = ct->create();
+                    c = made.get();
+                    obj->AttachComponent(std::move(made), ct->hooks, false);
+                }
+                JsonReader cr(cj, file, &refs_, obj);
+                try {
+                    bool enabled = c->Enabled();
+                    cr("enabled", enabled);
+                    c->enabled_ = enabled;
+                    c->Fields(cr);
+                } catch (const DataError& e) {
+                    throw DataError(Reword(e.what(), file, cp));
+                }
+                std::vector<std::string> unknown;
+                cr.UnknownKeys(unknown, {"type", "enabled"});
+                for (const auto& k : unknown)
+                    Log::Warning(file + ": " + cp + ": " + type + " has no setting \"" + k + "\" (ignored)");
+            }
+        }
+        if (auto ch = node.find("children"); ch != node.end()) {
+            if (!ch->is_array()) throw DataError(where + "/children: expected a list [ ... ]");
+            for (size_t i = 0; i < ch->size(); ++i)
+                Build((*ch)[i], &obj->transform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
+        }
+    }
+
+    // A reader rooted at a node reports "file: /field"; prefix the node's own pointer.
+    static std::string Reword(const std::string& msg, const std::string& file, const std::string& pointer) {
+        std::string head = file + ": ";
+        if (pointer.empty() || msg.compare(0, head.size(), head) != 0) return msg;
+        std::string rest = msg.substr(head.size());
+        if (rest.size() >= 1 && rest[0] == '/') {
+            if (rest.size() >= 2 && rest[1] == ':') return head + pointer + rest.substr(1);
+            return head + pointer + rest;
+        }
+        return msg;
+    }
+
+    Scene& scene_;
+    std::vector<PendingRef> refs_;
+    std::vector<GameObject*> built_;
+    std::vector<std::shared_ptr<Template>> keepAlive_;
+};
+
+static GameObject* InstantiateImpl(const Template& t, Transform* parent, const Vec3* pos, const Quat* rot) {
+    Scene* scene = Engine::ActiveScene();
+    if (!scene) return nullptr;
+    if (parent && !parent->gameObject()->Alive()) parent = nullptr;
+    TemplateInstancer inst(*scene);
+    GameObject* root = nullptr;
+    try {
+        root = inst.Build(t.Root(), parent, t.File(), "", 0);
+        inst.ResolveRefs();
+    } catch (const DataError& e) {
+        Log::Error(std::string("Template not instantiated: ") + e.what());
+        inst.Abandon(root);
+        return nullptr;
+    }
+    if (pos) root->transform().SetPosition(*pos);
+    if (rot) root->transform().SetRotation(*rot);
+    TemplateInstancer::Activate(root);
+    return root;
+}
+
+GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateImpl(t, parent, nullptr, nullptr); }
+
+GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+    return InstantiateImpl(t, parent, &position, &rotation);
+}
+
+bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
+    const Json& root = sceneFile.Root();
+    auto objs = root.find("objects");
+    if (objs == root.end() || !objs->is_array()) {
+        error = sceneFile.File() + ": /objects: expected a list of objects";
+        return false;
+    }
+    TemplateInstancer inst(scene);
+    std::vector<GameObject*> roots;
+    try {
+        for (size_t i = 0; i < objs->size(); ++i)
+            roots.push_back(inst.Build((*objs)[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i), 0));
+        inst.ResolveRefs();
+    } catch (const DataError& e) {
+        error = e.what();
+        for (GameObject* r : roots) Destroy(r);
+        inst.Abandon(nullptr);
+        return false;
+    }
+    for (GameObject* r : roots) TemplateInstancer::Activate(r);
+    return true;
+}
+
+}  // namespace hop

@@ -1,0 +1,64 @@
+#pragma once
+// Templates: trees of objects as JSON assets, instantiated into the active scene.
+//
+// An object node:
+//   { "name": "Trampoline", "active": true, "layer": "Default", "tag": "",
+//     "position": [0, 0, 0], "rotation": [0, 0, 30] (Euler degrees, or a z angle), "scale": [1, 1, 1],
+//     "components": [ { "type": "Spring", "enabled": true, "power": 12, "pin": "../Pin" } ],
+//     "children": [ ...nodes... ] }
+// A node with "template": "templates/Coin" is an instance of that template: its own name, placement,
+// active flag, children and component settings (by type: change the template's component, or add one)
+// apply on top. A scene file is { "objects": [ ...nodes... ] }; paths starting with "/" name scene roots.
+// Object references are paths relative to the object holding the component ("../Pin", "Rope", ".").
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Resources.h"
+
+namespace hop {
+
+class GameObject;
+class Transform;
+class Scene;
+
+class Template final : public Asset {
+public:
+    Template();
+    ~Template() override;
+    bool LoadFile(const std::string& file, std::string& error) override;
+    const nlohmann::json& Root() const { return *root_; }
+    const std::string& File() const { return file_; }
+
+private:
+    std::unique_ptr<nlohmann::json> root_;
+    std::string file_;
+};
+
+// Creates the template's objects under parent (keeping the template's local placement). Returns null,
+// after logging an error naming the file and place, when the data is broken.
+GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+inline GameObject* Instantiate(const std::shared_ptr<Template>& t, Transform* parent = nullptr) {
+    return t ? Instantiate(*t, parent) : nullptr;
+}
+inline GameObject* Instantiate(const std::shared_ptr<Template>& t, Vec3 position, Quat rotation,
+                               Transform* parent = nullptr) {
+    return t ? Instantiate(*t, position, rotation, parent) : nullptr;
+}
+
+// Builds a scene file's objects into scene; false (with error "file: place: what") when broken.
+bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error);
+
+// Layer names: index by name, "Default" is 0. Set from the project's layer table.
+class Layers {
+public:
+    static void Set(const std::vector<std::string>& names);
+    static int NameToLayer(std::string_view name);
+    static std::string LayerToName(int layer);
+    static uint32_t Mask(std::initializer_list<std::string_view> names);
+};
+
+}  // namespace hop

@@ -1,0 +1,74 @@
+#pragma once
+// Transform: placement of a game object relative to its parent (local) and in the world.
+
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace hop {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* Parent() const { return parent_; }
+    // Re-parents; with worldPositionStays the world placement is kept, otherwise the local one.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& Children() const { return children_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
+    // Child by name, or by a path of names such as "Body/Visual".
+    Transform* Find(std::string_view path) const;
+    int SiblingIndex() const;
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q) { localRotation_ = q; }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+    Quat Rotation() const;
+    void SetRotation(Quat q);
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    // Product of the scales up the chain (ignores skew).
+    Vec3 LossyScale() const;
+    void SetPositionAndRotation(Vec3 p, Quat q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+
+    void Translate(Vec3 delta) { SetPosition(Position() + delta); }
+    // Rotates about the local axes by Euler degrees.
+    void Rotate(Vec3 eulerDegrees) { localRotation_ = localRotation_ * Quat::Euler(eulerDegrees); }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend void Destroy(GameObject*);
+    void DetachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+};
+
+}  // namespace hop

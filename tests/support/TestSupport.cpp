@@ -1,0 +1,64 @@
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+
+namespace hoptest {
+
+void InstallEnvironment() {
+    // Tests start with no scene; each test loads what it needs.
+}
+
+LogCapture::LogCapture() {
+    previous_ = hop::Log::SetSink([this](hop::LogLevel level, std::string_view msg) {
+        lines_.push_back(std::string(hop::Log::LevelName(level)) + ": " + std::string(msg));
+    });
+}
+
+LogCapture::~LogCapture() { hop::Log::SetSink(std::move(previous_)); }
+
+bool LogCapture::Contains(const std::string& part) const {
+    for (const auto& l : lines_)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "hopline-test-XXXXXX").string();
+    char* p = mkdtemp(tmpl.data());
+    path_ = p ? p : tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& text) const {
+    std::filesystem::path p = std::filesystem::path(path_) / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+void ResetEngine(const std::string& assetsDir) {
+    hop::Engine::Reset();
+    hop::Resources::SetRoot(assetsDir);
+}
+
+void LoadEmptyScene(const TempDir& dir) {
+    dir.Write("scenes/Empty.json", R"({"objects": []})");
+    ResetEngine(dir.Path());
+    hop::Engine::LoadScene("scenes/Empty");
+}
+
+void RunFrames(int n, float dt) {
+    for (int i = 0; i < n; ++i) hop::Engine::Frame(dt);
+}
+
+}  // namespace hoptest
