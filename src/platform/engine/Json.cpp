@@ -33,9 +33,10 @@ static std::string EscapePointerToken(const std::string& s) {
     return r;
 }
 
-JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs, GameObject* owner)
+JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs, GameObject* owner,
+                       std::string pointer)
     : FieldVisitor(Mode::Load), where_(std::move(where)), refs_(refs), owner_(owner) {
-    stack_.push_back({&root, "", {}});
+    stack_.push_back({&root, std::move(pointer), {}});
 }
 
 std::string JsonReader::Place(const char* name) const {
@@ -254,4 +255,8 @@ bool JsonWriter::BeginArray(const char* name, size_t& count) {
 }
 void JsonWriter::EndArray() { stack_.pop_back(); }
 
+}  // namespace hop
+
+namespace hop {
+std::string FieldVisitor::AssetPathOf(const Asset* a) { return a ? a->Path() : std::string(); }
 }  // namespace hop

@@ -71,7 +71,22 @@ void ResumeAt(size_t i) {
     --S().depth;
     Entry& e = S().entries[i];  // the vector may have grown
     e.running = false;
-    if (e.stopped || h.done()) Destroy(e);
+    if (!e.stopped && !h.done()) return;
+    bool finished = !e.stopped;
+    uint32_t id = e.id, parent = e.parent;
+    Destroy(e);
+    // A routine waiting for this one carries on at once.
+    if (!finished || !parent) return;
+    auto& all = S().entries;
+    for (size_t k = 0; k < all.size(); ++k) {
+        Entry& p = all[k];
+        if (p.id == parent && p.h && !p.running && p.h.promise().wait == WaitKind::Child &&
+            p.h.promise().childId == id) {
+            p.h.promise().wait = WaitKind::None;
+            ResumeAt(k);
+            break;
+        }
+    }
 }
 
 void Compact() {

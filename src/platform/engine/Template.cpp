@@ -131,10 +131,9 @@ private:
     }
 
     void ApplyNode(GameObject* obj, const Json& node, const std::string& file, const std::string& pointer, int depth) {
-        JsonReader r(node, file, &refs_, obj);
-        // JsonReader reports places as file: pointer; seed it with this node's pointer.
+        JsonReader r(node, file, &refs_, obj, pointer);
         std::string where = file + ": " + Ptr(pointer);
-        try {
+        {
             std::string name = obj->Name();
             r("name", name);
             obj->SetName(name);
@@ -166,8 +165,6 @@ private:
             Vec3 s = t.LocalScale();
             r("scale", s);
             t.SetLocalScale(s);
-        } catch (const DataError& e) {
-            throw DataError(Reword(e.what(), file, pointer));
         }
         if (auto cs = node.find("components"); cs != node.end()) {
             if (!cs->is_array()) throw DataError(where + "/components: expected a list [ ... ]");
@@ -192,15 +189,11 @@ private:
                     c = made.get();
                     obj->AttachComponent(std::move(made), ct->hooks, false);
                 }
-                JsonReader cr(cj, file, &refs_, obj);
-                try {
-                    bool enabled = c->Enabled();
-                    cr("enabled", enabled);
-                    c->enabled_ = enabled;
-                    c->Fields(cr);
-                } catch (const DataError& e) {
-                    throw DataError(Reword(e.what(), file, cp));
-                }
+                JsonReader cr(cj, file, &refs_, obj, cp);
+                bool enabled = c->Enabled();
+                cr("enabled", enabled);
+                c->enabled_ = enabled;
+                c->Fields(cr);
                 std::vector<std::string> unknown;
                 cr.UnknownKeys(unknown, {"type", "enabled"});
                 for (const auto& k : unknown)
@@ -212,18 +205,6 @@ private:
             for (size_t i = 0; i < ch->size(); ++i)
                 Build((*ch)[i], &obj->transform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
         }
-    }
-
-    // A reader rooted at a node reports "file: /field"; prefix the node's own pointer.
-    static std::string Reword(const std::string& msg, const std::string& file, const std::string& pointer) {
-        std::string head = file + ": ";
-        if (pointer.empty() || msg.compare(0, head.size(), head) != 0) return msg;
-        std::string rest = msg.substr(head.size());
-        if (rest.size() >= 1 && rest[0] == '/') {
-            if (rest.size() >= 2 && rest[1] == ':') return head + pointer + rest.substr(1);
-            return head + pointer + rest;
-        }
-        return msg;
     }
 
     Scene& scene_;

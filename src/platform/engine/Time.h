@@ -23,7 +23,7 @@ public:
     static int TargetFrameRate() { return s_targetFrameRate; }
     static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
     // Longest frame duration fed to the game (a stall does not make time jump further).
-    static constexpr float kMaxDelta = 0.1f;
+    static constexpr float kMaxDelta = 1.0f / 3.0f;
     static constexpr int kMaxStepsPerFrame = 5;
 
 private:

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Template.h"
+#include "support/TestSupport.h"
+
+using namespace hop;
+
+namespace {
+
+class Pin : public Component {
+    HOP_COMPONENT(Pin)
+public:
+    float strength = 1;
+    void Fields(FieldVisitor& v) override { v("strength", strength); }
+};
+HOP_REGISTER_COMPONENT(Pin);
+
+struct Limits {
+    float low = 0, high = 1;
+    void Fields(FieldVisitor& v) {
+        v("low", low);
+        v("high", high);
+    }
+};
+
+enum class Kind { A, B, C };
+
+class Holder : public Component {
+    HOP_COMPONENT(Holder)
+public:
+    Ref<Pin> pin;
+    Ref<GameObject> self;
+    std::shared_ptr<Template> spawn;
+    std::vector<Vec3> points;
+    Limits limits;
+    Kind kind = Kind::A;
+    Color tint;
+    void Fields(FieldVisitor& v) override {
+        v("pin", pin);
+        v("self", self);
+        v("spawn", spawn);
+        v("points", points);
+        v("limits", limits);
+        v("kind", kind);
+        v("tint", tint);
+    }
+};
+HOP_REGISTER_COMPONENT(Holder);
+
+class TemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.Write("t/Coin.json", R"({"name":"Coin","components":[{"type":"Pin","strength":3}]})");
+        dir_.Write("t/Rig.json", R"({
+            "name": "Rig", "position": [1, 2, 0], "rotation": [0, 0, 90],
+            "components": [{"type": "Holder", "pin": "Arm/Tip", "self": ".", "spawn": "t/Coin",
+                            "points": [[0, 1], [2, 3, 4]], "limits": {"high": 5}, "kind": 2, "tint": "#ff000080"}],
+            "children": [
+                {"name": "Arm", "position": [1, 0, 0], "children": [
+                    {"name": "Tip", "template": "t/Coin", "position": [0, 1, 0],
+                     "components": [{"type": "Pin", "strength": 7}]}]}
+            ]})");
+        hoptest::LoadEmptyScene(dir_);
+    }
+    void TearDown() override { Engine::Reset(); }
+    hoptest::TempDir dir_;
+};
+
+TEST_F(TemplateTest, InstantiateResolvesReferencesAssetsAndNestedTemplates) {
+    GameObject* parent = Engine::ActiveScene()->CreateObject("Parent");
+    parent->transform().SetLocalPosition({10, 0, 0});
+    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &parent->transform());
+    ASSERT_TRUE(rig);
+    auto* h = rig->GetComponent<Holder>();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->pin);
+    EXPECT_EQ(h->pin->gameObject()->Path(), "Parent/Rig/Arm/Tip");
+    EXPECT_FLOAT_EQ(h->pin->strength, 7) << "the instance's settings apply over the template's";
+    EXPECT_EQ(h->self.Get(), rig);
+    ASSERT_TRUE(h->spawn);
+    EXPECT_EQ(h->spawn->Path(), "t/Coin");
+    EXPECT_EQ(h->points, (std::vector<Vec3>{{0, 1, 0}, {2, 3, 4}}));
+    EXPECT_FLOAT_EQ(h->limits.low, 0);
+    EXPECT_FLOAT_EQ(h->limits.high, 5);
+    EXPECT_EQ(h->kind, Kind::C);
+    EXPECT_NEAR(h->tint.a, 128 / 255.0f, 1e-6);
+    // Local placement is kept under the parent: Tip is at rig + rot90(1, 1).
+    Vec3 tip = h->pin->transform().Position();
+    EXPECT_NEAR(tip.x, 10 + 1 - 1, 1e-5);
+    EXPECT_NEAR(tip.y, 2 + 1, 1e-5);
+}
+
+TEST_F(TemplateTest, BrokenFilesGiveErrorsNamingFileAndPlace) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"name": "X", "components": [{"type": "Pin", "strength": "strong"}]})", "/components/0/strength: expected a number"},
+        {R"({"name": "X", "components": [{"type": "Nope"}]})", "/components/0/type: unknown component type \"Nope\""},
+        {R"({"name": "X", "children": [{"name": "Y", "components": [{"type": "Holder", "pin": "../Missing"}]}]})",
+         "/children/0/components/0/pin: no object at \"../Missing\""},
+        {R"({"name": "X", "children": [{"template": "t/Nothing"}]})", "/children/0/template: template \"t/Nothing\" not found"},
+        {R"({"name": "X", "components": [{"type": "Holder", "limits": {"low": [1]}}]})", "/components/0/limits/low: expected a number"},
+        {R"({"name": "X", "components": [{"type": "Holder", "points": [[1, 2], [1]]}]})", "/components/0/points/1: expected [x, y]"},
+        {"{\"name\": \"X\",\n \"position\": [1, 2, }", "line 2, column"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        std::string name = "bad/B" + std::to_string(i++);
+        dir_.Write(name + ".json", c.text);
+        hoptest::LogCapture log;
+        auto t = Resources::Load<Template>(name);
+        GameObject* o = t ? Instantiate(t) : nullptr;
+        EXPECT_EQ(o, nullptr) << c.text;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.text;
+        EXPECT_NE(log.Lines()[0].find(name + ".json"), std::string::npos) << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find(c.expect), std::string::npos) << log.Lines()[0];
+    }
+    EXPECT_EQ(Engine::ActiveScene()->ObjectCount(), 0u) << "nothing of a broken template is left behind";
+}
+
+TEST_F(TemplateTest, SceneLoadAndReloadReplaceSceneObjects) {
+    dir_.Write("scenes/S.json", R"({"objects": [
+        {"name": "Camera"},
+        {"name": "Game", "components": [{"type": "Holder", "self": "/Camera"}]}]})");
+    Engine::LoadScene("scenes/S");
+    Engine::Frame(0.016f);  // applied at the end of the frame
+    Scene* s = Engine::ActiveScene();
+    ASSERT_TRUE(s);
+    auto* h = s->FindFirst<Holder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->self->Name(), "Camera");
+    Ref<Holder> old = h;
+    Engine::ReloadScene();
+    Engine::Frame(0.016f);
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(Engine::ActiveScene()->FindFirst<Holder>());
+    EXPECT_EQ(Engine::ActiveScene()->ObjectCount(), 2u);
+}
+
+}  // namespace
