@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -55,11 +56,9 @@ TEST(SettingsStoreTest, KillDuringSaveLeavesOldOrNewRecord) {
     ASSERT_TRUE(SettingsStore::Save());
     SettingsStore::Close();
 
-    std::mt19937 rng(7);
-    int old = 0, sawNew = 0, sawOld = 0;
-    for (int i = 1; i <= 40; ++i) {
+    // How long one saving process takes here, so kills land before, during and after its save.
+    auto runChild = [&](int i) {
         pid_t pid = fork();
-        ASSERT_GE(pid, 0);
         if (pid == 0) {
             Log::SetEnabled(false);
             SettingsStore::Open(file);
@@ -67,7 +66,21 @@ TEST(SettingsStoreTest, KillDuringSaveLeavesOldOrNewRecord) {
             SettingsStore::Save();
             _exit(0);
         }
-        usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
+        return pid;
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t first = runChild(1);
+    ASSERT_GE(first, 0);
+    waitpid(first, nullptr, 0);
+    int spanUs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+
+    std::mt19937 rng(7);
+    int old = 1, sawNew = 0, sawOld = 0;
+    for (int i = 2; i <= 41; ++i) {
+        pid_t pid = runChild(i);
+        ASSERT_GE(pid, 0);
+        usleep(std::uniform_int_distribution<int>(0, spanUs * 3 / 2)(rng));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
