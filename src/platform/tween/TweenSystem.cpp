@@ -520,7 +520,7 @@ void TweenSystem::Step(uint32_t index, float dt) {
 
 void TweenSystem::Kill(uint32_t index, bool complete) {
     Record& r = At(index);
-    if (!r.used || r.dead || r.parent >= 0) return;
+    if (!r.used || r.dead || r.parent >= 0 || r.completing) return;
     if (!complete) {
         r.dead = true;
         if (r.onKill) r.onKill();
@@ -530,6 +530,7 @@ void TweenSystem::Kill(uint32_t index, bool complete) {
         r.dead = true;
         return;
     }
+    r.completing = true;
     if (!r.started) {
         Start(index);
         if (r.onStart) {

@@ -52,6 +52,7 @@ struct Record {
     bool touched = false;        // nested: reached by its sequence's playhead in this pass
     bool completeFired = false;  // nested: OnComplete ran in this pass
     bool fired = false;          // nested callback: ran in this pass
+    bool completing = false;     // Kill(true) under way (its callbacks may ask again)
     Kind kind = Kind::Value;
     Prop prop = Prop::Accessor;
     Motion motion = Motion::Lerp;

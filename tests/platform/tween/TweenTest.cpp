@@ -484,10 +484,12 @@ TEST_F(TweenTest, RunsOnScaledTimeAndDiesWithTheScene) {
     Run(1);
     EXPECT_NEAR(v, 0.5f, 1e-5f);
     Time::SetTimeScale(1);
-    Engine::ReloadScene();
+    Engine::ReloadScene();  // at the end of the next frame
     Run(kDt);
     EXPECT_FALSE(t.IsActive());
-    EXPECT_NEAR(v, 0.5f, 1e-5f);
+    const float atUnload = v;
+    Run(0.25f);
+    EXPECT_EQ(v, atUnload);
 }
 
 TEST_F(TweenTest, SequencesRefuseChangesOnceStarted) {
