@@ -78,23 +78,25 @@ public:
 };
 
 // Multicast subject: delivers each value synchronously to a snapshot of the current subscribers.
+// The event carries a pointer to the value, so any payload type works and none is copied per handler.
 template <class T>
 class Subject final : public IObservable<T> {
 public:
-    Subject() : event_(std::make_shared<hop::Event<T>>()) {}
+    Subject() : event_(std::make_shared<Event>()) {}
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
 
-    void OnNext(T value) { event_->Raise(std::move(value)); }
+    void OnNext(const T& value) { event_->Raise(&value); }
     Subscription Subscribe(IObserver<T>& observer) override {
         event_->Subscribe(&Deliver, &observer);
-        return Subscription(std::weak_ptr<hop::Event<T>>(event_), &Deliver, &observer);
+        return Subscription(std::weak_ptr<Event>(event_), &Deliver, &observer);
     }
     size_t ObserverCount() const { return event_->Count(); }
 
 private:
-    static void Deliver(void* observer, T value) { static_cast<IObserver<T>*>(observer)->OnNext(std::move(value)); }
-    std::shared_ptr<hop::Event<T>> event_;
+    using Event = hop::Event<const T*>;
+    static void Deliver(void* observer, const T* value) { static_cast<IObserver<T>*>(observer)->OnNext(*value); }
+    std::shared_ptr<Event> event_;
 };
 
 // Signal<> carries no value, Signal<T> one, Signal<T, T1> a NonAllocTuple of two.
@@ -114,7 +116,7 @@ private:
 template <class T>
 class Signal<T, void> final : public IObservable<T> {
 public:
-    void Fire(T data) { _signalStream.OnNext(std::move(data)); }
+    void Fire(T data) { _signalStream.OnNext(data); }
     Subscription Subscribe(IObserver<T>& observer) override { return _signalStream.Subscribe(observer); }
 
 private:
