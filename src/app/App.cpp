@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/InputScript.h"
 
 #include <SDL2/SDL.h>
 
@@ -52,9 +53,14 @@ void EndOfRun() {
     Engine::SendPause(true);
 }
 
+InputScript g_script;
+
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
-    for (int i = 0; i < frames; ++i) Engine::Frame(kHeadlessDelta);
+    for (int i = 0; i < frames; ++i) {
+        g_script.Feed(Time::FrameCount() + 1);
+        Engine::Frame(kHeadlessDelta);
+    }
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
     return 0;
@@ -68,6 +74,7 @@ int RunWindow(const Options& o) {
     bool running = true;
     while (running) {
         running = Window::PumpEvents();
+        g_script.Feed(Time::FrameCount() + 1);
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -108,6 +115,13 @@ int RunApp(const Options& o) {
     if (!o.trace.empty() && !Trace::Open(o.trace)) {
         std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
         return 1;
+    }
+    if (!o.input.empty()) {
+        std::string error;
+        if (!g_script.Load(o.input, error)) {
+            std::fprintf(stderr, "hopline: input script not used: %s\n", error.c_str());
+            return 2;
+        }
     }
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);
