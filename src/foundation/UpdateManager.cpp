@@ -13,6 +13,7 @@ namespace {
 
 template <class T>
 void Request(std::unordered_set<T*>& addTo, std::unordered_set<T*>& removeFrom, T* element) {
+    if (!element) return;  // a null entry would crash the pass, not fail one call
     addTo.insert(element);
     removeFrom.erase(element);
 }
