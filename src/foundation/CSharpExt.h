@@ -65,7 +65,8 @@ public:
     static std::optional<std::string> GetRightPartOfPath(std::string_view path, std::string_view startAfterPart,
                                                          bool exclude = false);
     // Replaces the whole-word matches of the pattern wordToFind (inserted as written) that do not lie
-    // inside a <sprite>...</sprite> rich-text tag. replacement may use $1, $& ...
+    // inside a <sprite>...</sprite> rich-text tag. replacement may use $1, $& ... A word that is not a
+    // valid pattern throws std::regex_error.
     static std::string ReplaceWholeWord(const std::string& text, const std::string& wordToFind,
                                         const std::string& replacement, RegexOptions regexOptions = RegexOptions::None);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/CRandom.h"
+#include "platform/engine/Random.h"
 
 using Utility::CRandom;
 
@@ -142,6 +143,13 @@ TEST(CRandomTest, SetSeedRestartsAndDegenerateRanges) {
         EXPECT_GT(negative, -4);
         EXPECT_LE(negative, 0);
     }
+}
+
+TEST(CRandomTest, VectorRangeDrawsXYZFromTheGlobalGenerator) {
+    hop::Random::InitState(11);
+    const float x = hop::Random::Range(0.0f, 1.0f), y = hop::Random::Range(-2.0f, 2.0f), z = hop::Random::Range(5.0f, 6.0f);
+    hop::Random::InitState(11);
+    EXPECT_EQ(CRandom::Range(hop::Vec3(0, -2, 5), hop::Vec3(1, 2, 6)), hop::Vec3(x, y, z));
 }
 
 }  // namespace
