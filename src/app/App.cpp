@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -54,6 +55,11 @@ void EndOfRun() {
 }
 
 InputScript g_script;
+
+// --level: stored as the player's level once the profile has loaded, before the first scene is built
+// (the debug options' Launch does the same, then reloads).
+int32_t g_startLevel = 0;
+void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLevel); }
 
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
@@ -122,6 +128,11 @@ int RunApp(const Options& o) {
             std::fprintf(stderr, "hopline: input script not used: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (o.level) {
+        g_startLevel = *o.level;
+        // Registered after the profile's own start-up work, so it runs after the record is read.
+        Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);
