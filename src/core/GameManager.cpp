@@ -8,6 +8,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/rope/RopeSolver.h"
 
 namespace Root::Scripts {
 
@@ -26,7 +27,8 @@ void GameManager::OnCreated() {
     hop::Log::SetEnabled(debugEnabled);
 
     // Every rope trampoline attaches to the main solver when created, so it exists before any level.
-    // (rope solver step: see below)
+    hop::GameObject* solver = hop::Instantiate(ropeSolver);
+    s_mainRopeSolver = solver ? solver->GetComponentInChildren<hop::RopeSolver>(true) : nullptr;
 
     hop::GameObject* camera = mainCamera.Get();
     _followPlayer = camera ? camera->GetComponent<Elements::FollowPlayer>() : nullptr;

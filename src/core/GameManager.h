@@ -8,6 +8,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
 
+namespace hop {
+class RopeSolver;
+}
+
 namespace Root::Scripts {
 
 namespace Elements {
@@ -28,11 +32,15 @@ public:
     // Engine logging on or off for this run.
     bool debugEnabled = true;
 
+    // The solver component of the spawned rope solver; every trampoline's rope attaches to it.
+    static hop::RopeSolver* MainRopeSolver() { return s_mainRopeSolver.Get(); }
+
     void Fields(hop::FieldVisitor& v) override;
     void OnCreated() override;
     void OnFirstFrame() override;
 
 private:
+    static inline hop::Ref<hop::RopeSolver> s_mainRopeSolver;
     hop::Ref<Elements::FollowPlayer> _followPlayer;
 };
 
