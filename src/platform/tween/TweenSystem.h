@@ -102,6 +102,9 @@ struct Record {
     std::function<void()> onStart, onUpdate, onComplete, onKill, call;
 };
 
+// Sizes a path's sample buffers at creation, so starting the tween allocates nothing.
+void ReservePath(Record& r);
+
 }  // namespace tween_detail
 
 class TweenSystem final : public EngineSystem {
