@@ -153,7 +153,6 @@ private:
     std::vector<std::unique_ptr<Record[]>> chunks_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
-    bool stepping_ = false;
 };
 
 }  // namespace hop
