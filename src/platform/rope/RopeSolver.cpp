@@ -361,6 +361,13 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
         b.pos += n * (b.invMass * lambda);
         x[i] -= n * (wa * lambda);
         x[i + 1] -= n * (wb * lambda);
+        // Static friction: a ball creeping along the rope by less than friction x push is held
+        // where it is on the rope (this is what lets it come to rest in the rope's dent).
+        Vec3 qNow = Vec3::Lerp(x[i], x[i + 1], t);
+        Vec3 slip = (b.pos - b.prev) - (qNow - pq);
+        slip -= n * Vec3::Dot(slip, n);
+        float slipLen = slip.Length();
+        if (slipLen > 0 && slipLen < friction_ * depth) b.pos -= slip * (b.invMass / wsum);
         b.pushSub += n * (b.invMass * lambda);
         b.ropeVelSub = (Vec3::Lerp(x[i], x[i + 1], t) - Vec3::Lerp(px[i], px[i + 1], t)) / h;
         b.touchedSub = true;

@@ -38,7 +38,7 @@ public:
     int32_t MaxSubsteps() const { return maxSubsteps_; }
     void SetMaxSubsteps(int32_t n) { maxSubsteps_ = n < 1 ? 1 : n; }
     float MaxTravelPerSubstep() const { return maxTravelPerSubstep_; }
-    // Friction between ball and rope (position-based, static below this ratio of the push).
+    // Static friction between ball and rope: a slip shorter than this share of the contact push is undone.
     float Friction() const { return friction_; }
     void SetFriction(float f) { friction_ = f < 0 ? 0 : f; }
     // Rolling resistance: the share of the ball's velocity along the rope lost per second while it lies in one.
@@ -127,7 +127,7 @@ private:
     int32_t minSubsteps_ = 2;
     int32_t maxSubsteps_ = 16;
     float maxTravelPerSubstep_ = 0.5f;
-    float friction_ = 0.0f;
+    float friction_ = 0.5f;
     float rollingResistance_ = 2.0f;
     float bounceDamping_ = 40.0f;
     int32_t launchIgnoreSteps_ = 15;

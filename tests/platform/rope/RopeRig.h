@@ -4,6 +4,7 @@
 // and the rope benchmark; it needs a loaded scene.
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -27,6 +28,21 @@ inline hop::Scene& S() { return *hop::Engine::ActiveScene(); }
 inline hop::RopeSolver* Solver() {
     if (auto* s = S().FindFirst<hop::RopeSolver>()) return s;
     return S().CreateObject("RopeSolver")->AddComponent<hop::RopeSolver>();
+}
+
+inline void Tune() {
+    auto* s = Solver();
+    if (const char* e = std::getenv("RIT")) s->SetIterations(std::atoi(e));
+    if (const char* e = std::getenv("RSUB")) s->SetMinSubsteps(std::atoi(e));
+    if (const char* e = std::getenv("RRR")) s->SetRollingResistance(std::atof(e));
+    if (const char* e = std::getenv("RBD")) s->SetBounceDamping(std::atof(e));
+    if (const char* e = std::getenv("RFR")) s->SetFriction(std::atof(e));
+}
+inline void TuneRope(hop::Rope* r) {
+    if (const char* e = std::getenv("RPM")) r->SetParticleMass(std::atof(e));
+    if (const char* e = std::getenv("RDAMP")) r->SetDamping(std::atof(e));
+    if (const char* e = std::getenv("RCOMP")) r->SetCompliance(std::atof(e));
+    if (const char* e = std::getenv("RN")) r->SetParticleCount(std::atoi(e));
 }
 
 struct Trampoline {
@@ -55,6 +71,8 @@ inline Trampoline MakeTrampoline(hop::Vec3 at) {
     t.rope = ropeObj->AddComponent<hop::Rope>();
     t.rope->SetPins(t.left, t.right, t.pin);
     t.rope->Attach(Solver());
+    Tune();
+    TuneRope(t.rope);
     return t;
 }
 
@@ -107,19 +125,3 @@ inline float Gap(const hop::Rope& r, hop::Vec3 c) {
 }
 
 }  // namespace rig
-namespace rig {
-inline void Tune() {
-    auto* s = Solver();
-    if (const char* e = std::getenv("RIT")) s->SetIterations(std::atoi(e));
-    if (const char* e = std::getenv("RSUB")) s->SetMinSubsteps(std::atoi(e));
-    if (const char* e = std::getenv("RRR")) s->SetRollingResistance(std::atof(e));
-    if (const char* e = std::getenv("RBD")) s->SetBounceDamping(std::atof(e));
-    if (const char* e = std::getenv("RFR")) s->SetFriction(std::atof(e));
-}
-inline void TuneRope(hop::Rope* r) {
-    if (const char* e = std::getenv("RPM")) r->SetParticleMass(std::atof(e));
-    if (const char* e = std::getenv("RDAMP")) r->SetDamping(std::atof(e));
-    if (const char* e = std::getenv("RCOMP")) r->SetCompliance(std::atof(e));
-    if (const char* e = std::getenv("RN")) r->SetParticleCount(std::atoi(e));
-}
-}
