@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/InputScript.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -54,9 +56,19 @@ void EndOfRun() {
     Engine::SendPause(true);
 }
 
+InputScript g_script;
+
+// --level: stored as the player's level once the profile has loaded, before the first scene is built
+// (the debug options' Launch does the same, then reloads).
+int32_t g_startLevel = 0;
+void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLevel); }
+
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
-    for (int i = 0; i < frames; ++i) Engine::Frame(kHeadlessDelta);
+    for (int i = 0; i < frames; ++i) {
+        g_script.Feed(Time::FrameCount() + 1);
+        Engine::Frame(kHeadlessDelta);
+    }
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
     return 0;
@@ -73,6 +85,7 @@ int RunWindow(const Options& o) {
     while (running) {
         auto start = Clock::now();
         running = Window::PumpEvents();
+        g_script.Feed(Time::FrameCount() + 1);
         float dt = std::chrono::duration<float>(start - last).count();
         if (frame > 0) frameTimes.Add(dt);
         last = start;
@@ -122,6 +135,18 @@ int RunApp(const Options& o) {
     if (!o.trace.empty() && !Trace::Open(o.trace)) {
         std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
         return 1;
+    }
+    if (!o.input.empty()) {
+        std::string error;
+        if (!g_script.Load(o.input, error)) {
+            std::fprintf(stderr, "hopline: input script not used: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (o.level) {
+        g_startLevel = *o.level;
+        // Registered after the profile's own start-up work, so it runs after the record is read.
+        Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);

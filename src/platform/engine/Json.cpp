@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Resources.h"
+
 namespace hop {
 
 bool ParseJson(const std::string& text, Json& out, std::string& error) {
@@ -19,6 +21,19 @@ bool ParseJson(const std::string& text, Json& out, std::string& error) {
         error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
         return false;
     }
+}
+
+bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    if (!ParseJson(text, out, error)) {
+        error = file + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 // ---- reader ----

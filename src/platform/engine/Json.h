@@ -18,6 +18,8 @@ struct DataError : std::runtime_error {
 
 // Parses text; on error sets error to "line L, column C: what".
 bool ParseJson(const std::string& text, Json& out, std::string& error);
+// Reads and parses a file; on error sets error to "FILE: cannot be read" or "FILE: line L, column C: what".
+bool LoadJsonFile(const std::string& file, Json& out, std::string& error);
 
 struct PendingRef {
     RefSlot slot;

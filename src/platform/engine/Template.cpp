@@ -12,16 +12,7 @@ Template::Template() : root_(std::make_unique<Json>()) {}
 Template::~Template() = default;
 
 bool Template::LoadFile(const std::string& file, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
-        return false;
-    }
-    std::string perr;
-    if (!ParseJson(text, *root_, perr)) {
-        error = file + ": " + perr;
-        return false;
-    }
+    if (!LoadJsonFile(file, *root_, error)) return false;
     if (!root_->is_object()) {
         error = file + ": /: expected an object { ... }";
         return false;

@@ -3,6 +3,7 @@
 // time. Off unless a file was given; when off, raising an event pays one branch.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,6 +45,11 @@ template <class T>
 void TraceArg(std::string& out, T* p) {
     out += p ? "true" : "null";
 }
+// A callback payload is traced as present or absent.
+template <class R, class... A>
+void TraceArg(std::string& out, const std::function<R(A...)>& f) {
+    out += f ? "true" : "null";
+}
 
 // Appends s as a JSON string literal (quoted, escaped).
 void AppendJsonString(std::string& out, std::string_view s);
@@ -52,7 +58,7 @@ template <class... Args>
 std::string TraceArgs(const Args&... args) {
     std::string out = "[";
     bool first = true;
-    auto one = [&](const auto& a) {
+    [[maybe_unused]] auto one = [&](const auto& a) {
         if (!first) out += ',';
         first = false;
         TraceArg(out, a);

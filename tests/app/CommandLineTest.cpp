@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/InputScript.h"
+#include "support/TestSupport.h"
+
+using namespace hop;
+
+namespace {
+
+bool Parse(std::vector<std::string> args, Options& o, std::string& err) {
+    std::vector<char*> argv{const_cast<char*>("hopline")};
+    for (auto& a : args) argv.push_back(a.data());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, err);
+}
+
+TEST(CommandLineTest, FlagsAndBadValues) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "5", "--seed", "-1", "--level", "7", "--save", "s.json", "--trace",
+                       "t.jsonl", "--input", "i.json", "--dump-state", "d.json", "--assets", "a", "--screenshot", "x.png"},
+                      o, err));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(o.seed.value(), 0xFFFFFFFFu);
+    EXPECT_EQ(o.level.value(), 7);
+    EXPECT_EQ(o.dumpState, "d.json");
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Bad& b : {Bad{{"--frames"}, "--frames needs a value"}, Bad{{"--frames", "ten"}, "whole number"},
+                         Bad{{"--level", "0"}, "level number >= 1"}, Bad{{"--seed", "99999999999"}, "32-bit"},
+                         Bad{{"--fly"}, "unknown option \"--fly\""}}) {
+        Options x;
+        std::string e;
+        EXPECT_FALSE(Parse(b.args, x, e));
+        EXPECT_NE(e.find(b.message), std::string::npos) << e;
+    }
+}
+
+TEST(InputScriptTest, BadScriptsNameThePlace) {
+    hoptest::TempDir dir;
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"events\": [", "line 1"},
+        {"[]", "/events: expected a list"},
+        {R"({"events": [{"frame": 0, "type": "down", "x": 1, "y": 2}]})", "/events/0/frame"},
+        {R"({"events": [{"frame": 3, "type": "down", "x": 1, "y": 2}, {"frame": 4, "type": "tap", "x": 1, "y": 2}]})",
+         "/events/1/type"},
+        {R"({"events": [{"frame": 3, "type": "up", "x": "left", "y": 2}]})", "/events/0/x"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("in.json", c.text);
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.Load(dir.File("in.json"), err)) << c.text;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("in.json"), std::string::npos) << err;
+    }
+}
+
+TEST(InputScriptTest, FeedsEventsOfEachFrameAndDropsNonsense) {
+    hoptest::TempDir dir;
+    dir.Write("in.json", R"({"events": [
+        {"frame": 2, "type": "move", "x": 0, "y": 0},
+        {"frame": 3, "type": "down", "x": 540, "y": 700},
+        {"frame": 3, "type": "down", "x": 1, "y": 1},
+        {"frame": 5, "type": "move", "x": 540, "y": 640},
+        {"frame": 6, "type": "up", "x": 540, "y": 520}]})");
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(s.Load(dir.File("in.json"), err)) << err;
+    hoptest::LogCapture log;
+    std::vector<PointerType> seen;
+    for (int f = 1; f <= 6; ++f) {
+        s.Feed(f);
+        for (const auto& e : Input::Events()) seen.push_back(e.type);
+        Input::ClearEvents();
+    }
+    EXPECT_EQ(seen, (std::vector<PointerType>{PointerType::Down, PointerType::Move, PointerType::Up}));
+    EXPECT_EQ(log.Lines().size(), 2u) << "the move without a press and the second press are reported";
+    EXPECT_TRUE(s.Finished());
+}
+
+}  // namespace
