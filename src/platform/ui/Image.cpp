@@ -1,0 +1,133 @@
+#include "platform/ui/Image.h"
+
+#include <cstdio>
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+
+namespace hop {
+
+HOP_REGISTER_COMPONENT(Image);
+
+bool ReadPngSize(const std::string& file, int& width, int& height) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[24];
+    size_t n = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof h) return false;
+    for (int i = 0; i < 8; ++i)
+        if (h[i] != kSignature[i]) return false;
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
+    auto be32 = [&](int at) {
+        return static_cast<int>((uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) |
+                                uint32_t{h[at + 3]});
+    };
+    width = be32(16);
+    height = be32(20);
+    return width > 0 && height > 0;
+}
+
+Vec2 Image::NativeSize() const {
+    if (sprite.empty()) return {};
+    if (sprite != sizeOf_) {
+        sizeOf_ = sprite;
+        int w = 0, h = 0;
+        nativeSize_ = ReadPngSize(Resources::FilePath(sprite, ".png"), w, h)
+                          ? Vec2{static_cast<float>(w), static_cast<float>(h)}
+                          : Vec2{};
+    }
+    return nativeSize_;
+}
+
+void Image::SetNativeSize() {
+    Vec2 size = NativeSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->SetSize(size);
+}
+
+UiRect Image::DrawRect(const UiRect& r, Vec2 pivot) const {
+    Vec2 native = preserveAspect ? NativeSize() : Vec2{};
+    if (native.x <= 0 || native.y <= 0 || r.Width() <= 0 || r.Height() <= 0) return r;
+    float aspect = native.x / native.y;
+    Vec2 size = r.Size();
+    if (size.x / size.y > aspect) size.x = size.y * aspect;
+    else size.y = size.x / aspect;
+    // Keep the pivot where it is in the rectangle.
+    Vec2 f{(pivot.x - r.min.x) / r.Width(), (pivot.y - r.min.y) / r.Height()};
+    Vec2 min{pivot.x - f.x * size.x, pivot.y - f.y * size.y};
+    return {min, min + size};
+}
+
+namespace {
+
+void Add(UiFan& fan, const UiRect& r, Vec2 uv) {
+    fan.uvs[fan.count] = uv;
+    fan.points[fan.count] = {r.min.x + uv.x * r.Width(), r.min.y + uv.y * r.Height()};
+    ++fan.count;
+}
+
+void Quad(UiFan& fan, const UiRect& r, float u0, float v0, float u1, float v1) {
+    Add(fan, r, {u0, v0});
+    Add(fan, r, {u1, v0});
+    Add(fan, r, {u1, v1});
+    Add(fan, r, {u0, v1});
+}
+
+// Where a ray from the centre of the unit square at angle a (degrees) leaves it.
+Vec2 OnSquare(float degrees) {
+    float a = degrees * kDeg2Rad;
+    Vec2 d{std::cos(a), std::sin(a)};
+    float k = 0.5f / std::max(std::fabs(d.x), std::fabs(d.y));
+    return Vec2{0.5f, 0.5f} + d * k;
+}
+
+}  // namespace
+
+UiFan Image::Shape(const UiRect& r) const {
+    UiFan fan;
+    float t = Mathf::Clamp01(fillAmount);
+    if (type == ImageType::Simple || (t >= 1 && fillMethod != FillMethod::Radial360)) {
+        Quad(fan, r, 0, 0, 1, 1);
+        return fan;
+    }
+    if (t <= 0) return fan;
+    switch (fillMethod) {
+        case FillMethod::Horizontal:
+            if (fillOrigin == 1) Quad(fan, r, 1 - t, 0, 1, 1);
+            else Quad(fan, r, 0, 0, t, 1);
+            break;
+        case FillMethod::Vertical:
+            if (fillOrigin == 1) Quad(fan, r, 0, 1 - t, 1, 1);
+            else Quad(fan, r, 0, 0, 1, t);
+            break;
+        case FillMethod::Radial360: {
+            static constexpr float kStart[4] = {-90, 0, 90, 180};  // bottom, right, top, left
+            float a0 = kStart[std::clamp(fillOrigin, 0, 3)];
+            float dir = fillClockwise ? -1.0f : 1.0f;
+            float sweep = t * 360.0f;
+            Add(fan, r, {0.5f, 0.5f});
+            Add(fan, r, OnSquare(a0));
+            // The start is on an edge's middle, so the corners come every 90 degrees from 45.
+            for (float d = 45; d < sweep; d += 90) Add(fan, r, OnSquare(a0 + dir * d));
+            Add(fan, r, OnSquare(a0 + dir * sweep));
+            break;
+        }
+    }
+    return fan;
+}
+
+void Image::Fields(FieldVisitor& v) {
+    v("sprite", sprite);
+    v("type", type);
+    v("fillMethod", fillMethod);
+    v("fillOrigin", fillOrigin);
+    v("fillClockwise", fillClockwise);
+    v("fillAmount", fillAmount);
+    v("preserveAspect", preserveAspect);
+    GraphicFields(v);
+}
+
+}  // namespace hop

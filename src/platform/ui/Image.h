@@ -1,0 +1,61 @@
+#pragma once
+// Image: a rectangle of colour, or a picture (a PNG under assets/, by asset path without extension,
+// "sprites/Coin") tinted by the colour. A filled image shows only fillAmount (0..1) of itself:
+//   Horizontal  fillOrigin 0 left, 1 right
+//   Vertical    fillOrigin 0 bottom, 1 top
+//   Radial360   fillOrigin 0 bottom, 1 right, 2 top, 3 left; swept clockwise unless fillClockwise is false
+// preserveAspect fits the picture inside the rectangle without stretching it (centred on the pivot).
+// The fill is drawn only; hit testing uses the whole rectangle.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace hop {
+
+enum class ImageType : int32_t { Simple = 0, Filled = 1 };
+enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+
+// A convex-or-star-shaped polygon drawn as a triangle fan from points[0], with texture coordinates.
+struct UiFan {
+    static constexpr int kMaxPoints = 10;
+    Vec2 points[kMaxPoints];
+    Vec2 uvs[kMaxPoints];  // 0..1 across the picture, v up
+    int count = 0;
+};
+
+class Image : public Graphic {
+    HOP_COMPONENT(Image)
+public:
+    std::string sprite;  // asset path of the picture; empty: plain colour
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int32_t fillOrigin = 0;
+    bool fillClockwise = true;
+    float fillAmount = 1;
+    bool preserveAspect = false;
+
+    void SetSprite(std::string path) { sprite = std::move(path); }
+    // The picture's size in pixels; zero when there is no picture or it cannot be read.
+    Vec2 NativeSize() const;
+    // Resizes the rectangle to the picture's size (nothing happens without a picture).
+    void SetNativeSize();
+
+    // The part of the screen rectangle the picture covers (preserveAspect applied).
+    UiRect DrawRect(const UiRect& screenRect, Vec2 pivot) const;
+    // The visible shape inside rect, after the fill.
+    UiFan Shape(const UiRect& rect) const;
+
+    void Fields(FieldVisitor& v) override;
+
+private:
+    mutable std::string sizeOf_;  // the sprite nativeSize_ was read for
+    mutable Vec2 nativeSize_;
+};
+
+// Width and height from a PNG file's header; false when the file is not a readable PNG.
+bool ReadPngSize(const std::string& file, int& width, int& height);
+
+}  // namespace hop

@@ -1,0 +1,71 @@
+#pragma once
+// UiSystem: the process-wide UI service. Each frame it routes the pointer events of hop::Input to the
+// UI's pointer handlers (see PointerHandler.h) and walks the visible canvases for drawing. It is added
+// to the engine loop at start-up.
+//
+// Order on screen: root canvases by sortingOrder, then creation; inside a canvas, depth-first in
+// hierarchy order, so children lie over their parent and later siblings over earlier ones.
+
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/RectTransform.h"
+
+namespace hop {
+
+class Canvas;
+class Component;
+class Graphic;
+class PointerHandler;
+
+// A visible graphic as the walk finds it.
+struct UiVisit {
+    Graphic* graphic = nullptr;
+    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels
+    Vec2 screenPivot;    // its pivot on the screen
+    float alpha = 1;     // colour alpha times the group alphas above
+    bool blocksRaycasts = true;
+};
+
+class UiSystem final : public EngineSystem {
+public:
+    static UiSystem& Instance();
+
+    void BeginFrame() override;
+    void OnSceneUnload() override;
+
+    // The topmost raycast target under a screen point, or null.
+    Graphic* Raycast(Vec2 screenPoint);
+    // The component that took the gesture in progress, or null.
+    Component* PressedHandler() const { return pressed_.Get(); }
+
+    // Calls fn for every enabled graphic of the visible canvases, bottom to top.
+    using Visitor = void (*)(void* context, const UiVisit& visit);
+    void Walk(Visitor fn, void* context);
+
+    // The world view the reference screen shows: the camera's centre and orthographic size (half the
+    // visible height in world units). The camera sets it; UI positions in the world follow it.
+    static void SetCameraView(Vec2 center, float orthographicSize);
+    static Vec3 ScreenToWorld(Vec2 screenPoint);
+    static Vec2 WorldToScreen(Vec3 worldPoint);
+
+private:
+    friend class Canvas;
+    void Register(Canvas* c);
+    void Unregister(Canvas* c);
+    void SortCanvases();
+    void Press(Vec2 position);
+    void Move(Vec2 position);
+    void Release(Vec2 position);
+
+    std::vector<Canvas*> canvases_;  // enabled canvases, root and nested
+    Ref<Component> pressed_;
+    PointerHandler* pressedHandler_ = nullptr;
+    Vec2 pressPosition_;
+    Vec2 lastPosition_;
+};
+
+// The first enabled PointerHandler component on obj or its ancestors, or null.
+Component* FindPointerHandler(GameObject* obj);
+
+}  // namespace hop
