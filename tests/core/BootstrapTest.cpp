@@ -16,6 +16,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
 #include "support/TestSupport.h"
 
@@ -26,10 +27,27 @@ using Root::Scripts::Levels::ConfigBuilderManager;
 
 namespace {
 
+// Sits on the test ball: what bootstrap had done when the ball was created.
+struct OrderProbe final : hop::Component {
+    HOP_COMPONENT(OrderProbe)
+public:
+    static inline bool multiTouch = true, solver = false, registered = true, followed = true;
+    void OnCreated() override {
+        multiTouch = hop::Input::MultiTouch();
+        solver = static_cast<bool>(GameManager::MainRopeSolver);
+        registered = Player::Instance() != nullptr;
+        auto* follow = hop::Engine::ActiveScene()->FindFirst<FollowPlayer>();
+        followed = follow && follow->Follow();
+    }
+};
+HOP_REGISTER_COMPONENT(OrderProbe);
+
 class BootstrapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("templates/Ball.json", R"({"name": "Ball", "components": [{"type": "Player"}]})");
+        dir.Write("templates/Ball.json",
+                  R"({"name": "Ball", "components": [{"type": "OrderProbe"}, {"type": "Player"}]})");
+        dir.Write("templates/Solver.json", R"({"name": "Solver", "components": [{"type": "RopeSolver"}]})");
         dir.Write("templates/Builder.json", R"({"name": "Builder", "components": [{"type": "ConfigBuilderManager"}]})");
         hop::Input::SetMultiTouch(true);
     }
@@ -42,7 +60,8 @@ protected:
         std::string scene = R"({"objects": [
             {"name": "Camera", "components": [{"type": "FollowPlayer"}]},
             {"name": "Game", "components": [{"type": "GameManager", "configBuilderPrefab": "templates/Builder",
-                "playerPrefab": "templates/Ball", "mainCamera": "/Camera", "debugEnabled": )" +
+                "playerPrefab": "templates/Ball", "mainCamera": "/Camera", "ropeSolver": "templates/Solver",
+                "debugEnabled": )" +
                             std::string(debugEnabled ? "true" : "false") + "}, " +
                             R"({"type": "Framerate", "targetFrameRate": 50}]})" +
                             (leftBuilder ? R"(, {"template": "templates/Builder", "name": "Left"})" : "") + "]}";
@@ -54,17 +73,29 @@ protected:
     hoptest::TempDir dir;
 };
 
-TEST_F(BootstrapTest, CreationSpawnsTheBallAndPointsTheCameraAtIt) {
+TEST_F(BootstrapTest, CreationSpawnsSolverAndBallInOrderAndPointsTheCameraAtTheBall) {
     Load(true, false);
-    EXPECT_FALSE(hop::Input::MultiTouch());
+    EXPECT_FALSE(OrderProbe::multiTouch) << "multi-touch is off before the ball exists";
+    EXPECT_TRUE(OrderProbe::solver) << "the solver exists before the ball";
+    EXPECT_FALSE(OrderProbe::registered) << "Init follows the ball's creation";
+    EXPECT_FALSE(OrderProbe::followed) << "the camera is pointed last";
     EXPECT_EQ(hop::Time::TargetFrameRate(), 50);
     hop::Scene& scene = *hop::Engine::ActiveScene();
+    ASSERT_TRUE(GameManager::MainRopeSolver);
+    EXPECT_EQ(GameManager::MainRopeSolver->gameObject()->Name(), "Solver");
+    hop::Ref<hop::RopeSolver> firstSolver = GameManager::MainRopeSolver;
     Player* player = Player::Instance();
     ASSERT_NE(player, nullptr) << "Init registered the ball";
     EXPECT_EQ(player->gameObject()->Name(), "Ball");
     FollowPlayer* follow = scene.Find("Camera")->GetComponent<FollowPlayer>();
     EXPECT_EQ(follow->Follow(), &player->transform());
     EXPECT_EQ(scene.FindFirst<ConfigBuilderManager>(), nullptr) << "the builder waits for the first frame";
+
+    hop::Engine::ReloadScene();
+    hoptest::RunFrames(1);
+    EXPECT_FALSE(firstSolver);
+    EXPECT_TRUE(GameManager::MainRopeSolver) << "a reload spawns a new solver";
+    EXPECT_NE(Player::Instance(), nullptr) << "and a new ball";
     hop::Time::SetTargetFrameRate(60);
 }
 
@@ -125,6 +156,7 @@ TEST(MainSceneTest, BootstrapsTheRealScene) {
     EXPECT_NE(AudioManager::Instance(), nullptr);
     EXPECT_NE(scene.FindFirst<PlayerProfile>(), nullptr);
     ASSERT_NE(Player::Instance(), nullptr);
+    EXPECT_TRUE(GameManager::MainRopeSolver);
     EXPECT_EQ(scene.FindFirst<FollowPlayer>()->Follow(), &Player::Instance()->transform());
     EXPECT_NE(scene.FindFirst<ConfigBuilderManager>(), nullptr);
     hop::Engine::Reset();
