@@ -89,7 +89,7 @@ Vec2 OnSquare(float degrees) {
 UiFan Image::Shape(const UiRect& r) const {
     UiFan fan;
     float t = Mathf::Clamp01(fillAmount);
-    if (type == ImageType::Simple || (t >= 1 && fillMethod != FillMethod::Radial360)) {
+    if (imageType == ImageType::Simple || (t >= 1 && fillMethod != FillMethod::Radial360)) {
         Quad(fan, r, 0, 0, 1, 1);
         return fan;
     }
@@ -121,7 +121,7 @@ UiFan Image::Shape(const UiRect& r) const {
 
 void Image::Fields(FieldVisitor& v) {
     v("sprite", sprite);
-    v("type", type);
+    v("imageType", imageType);
     v("fillMethod", fillMethod);
     v("fillOrigin", fillOrigin);
     v("fillClockwise", fillClockwise);

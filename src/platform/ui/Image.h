@@ -30,7 +30,7 @@ class Image : public Graphic {
     HOP_COMPONENT(Image)
 public:
     std::string sprite;  // asset path of the picture; empty: plain colour
-    ImageType type = ImageType::Simple;
+    ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int32_t fillOrigin = 0;
     bool fillClockwise = true;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -23,10 +24,13 @@ struct WalkState {
     void* context;
 };
 
+// drawSpace follows space with the press feedback of buttons, which is drawn but never hit-tested, so
+// a shrinking button still takes the release at its edge.
 void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const UiSpace& parentSpace,
-           float alpha, bool blocks, bool isRoot) {
+           const UiSpace& parentDrawSpace, float alpha, bool blocks, bool isRoot) {
     if (!obj->Alive() || !obj->ActiveSelf()) return;
     const RectTransform* rt = nullptr;
+    float feedback = 1;
     for (const auto& c : obj->Components()) {
         if (!c->Alive()) continue;
         Component* p = c.get();
@@ -39,19 +43,25 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
                 alpha *= g->alpha;
                 blocks = blocks && g->blocksRaycasts;
             }
+        } else if (auto* b = dynamic_cast<Button*>(p)) {
+            feedback *= b->FeedbackScale();
         }
     }
     UiRect rect;
-    UiSpace space;
+    UiSpace space, drawSpace;
+    Vec2 pivot;
     if (isRoot) {
         rect = ScreenRectOfReference();
+        pivot = rect.Center();
     } else {
-        LayoutChild(parentRect, parentSpace, *obj, rt, rect, space);
+        LayoutChild(parentRect, parentSpace, *obj, rt, rect, space, &pivot);
+        Vec3 s = obj->transform().LocalScale();
+        drawSpace = ScaledSpace(parentDrawSpace, pivot, Vec2{s.x, s.y} * feedback);
     }
     UiVisit v;
     v.screenRect = space.Apply(rect);
-    v.screenPivot = space.Apply(rt ? rect.min + Vec2{rect.Width() * rt->pivot.x, rect.Height() * rt->pivot.y}
-                                   : rect.Center());
+    v.drawRect = drawSpace.Apply(rect);
+    v.drawPivot = drawSpace.Apply(pivot);
     v.blocksRaycasts = blocks;
     for (const auto& c : obj->Components()) {
         if (!c->Alive() || !c->Enabled()) continue;
@@ -61,7 +71,7 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
             w.fn(w.context, v);
         }
     }
-    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
+    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, drawSpace, alpha, blocks, false);
 }
 
 bool Running(const Component* c) { return c && c->IsActiveAndEnabled(); }
@@ -92,7 +102,7 @@ void UiSystem::Walk(Visitor fn, void* context) {
     WalkState w{fn, context};
     UiRect screen = ScreenRectOfReference();
     for (Canvas* c : canvases_)
-        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, 1, true, true);
+        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, UiSpace{}, 1, true, true);
 }
 
 Graphic* UiSystem::Raycast(Vec2 p) {

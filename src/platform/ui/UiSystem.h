@@ -21,8 +21,9 @@ class PointerHandler;
 // A visible graphic as the walk finds it.
 struct UiVisit {
     Graphic* graphic = nullptr;
-    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels
-    Vec2 screenPivot;    // its pivot on the screen
+    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels (hit testing)
+    UiRect drawRect;     // where it is drawn: screenRect with the press feedback of buttons applied
+    Vec2 drawPivot;      // its pivot as drawn
     float alpha = 1;     // colour alpha times the group alphas above
     bool blocksRaycasts = true;
 };
