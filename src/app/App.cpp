@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -15,8 +16,10 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Trace.h"
+#include "platform/render/FrameStats.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/services/DebugPanelImGui.h"
 #include "platform/services/SettingsStore.h"
 
 #ifndef HOPLINE_DEFAULT_ASSETS
@@ -55,6 +58,11 @@ void EndOfRun() {
 
 InputScript g_script;
 
+// --level: stored as the player's level once the profile has loaded, before the first scene is built
+// (the debug options' Launch does the same, then reloads).
+int32_t g_startLevel = 0;
+void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLevel); }
+
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
     for (int i = 0; i < frames; ++i) {
@@ -70,30 +78,42 @@ int RunWindow(const Options& o) {
     if (!Window::Open(540, 960, "Hopline")) return 1;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    auto deadline = last;
+    FrameStats frameTimes, workTimes;
     int frame = 0;
     bool running = true;
     while (running) {
+        auto start = Clock::now();
         running = Window::PumpEvents();
         g_script.Feed(Time::FrameCount() + 1);
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
+        float dt = std::chrono::duration<float>(start - last).count();
+        if (frame > 0) frameTimes.Add(dt);
+        last = start;
         Engine::Frame(dt);
         Viewport v = Window::GameViewport();
         RenderSystem::Draw(Window::Renderer(), v);
+        DebugPanelView::Draw();
         ++frame;
         bool lastFrame = !running || (o.frames >= 0 && frame >= o.frames);
         if (lastFrame && !o.screenshot.empty()) RenderSystem::SavePng(Window::Renderer(), v, o.screenshot);
+        auto beforePresent = Clock::now();
         Window::Present();
+        auto afterPresent = Clock::now();
+        workTimes.Add(std::chrono::duration<double>(beforePresent - start).count());
         if (lastFrame) running = false;
-        // Vsync paces the loop; without it, sleep to the target frame rate.
+        // When presenting waits for the display, that is the pacing. Otherwise sleep to a steady
+        // schedule of the target rate, re-anchored after a late frame so one stall causes no burst.
         int fps = Time::TargetFrameRate();
-        if (fps > 0) {
-            auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            auto spent = Clock::now();
-            if (spent < target - std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
+        bool presentWaited = Window::VSync() && afterPresent - beforePresent > std::chrono::milliseconds(2);
+        if (fps > 0 && !presentWaited) {
+            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (deadline < afterPresent) deadline = afterPresent;
+            else std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = afterPresent;
         }
     }
+    Log::Info("Window frame time: " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
     EndOfRun();
     Window::Close();
     return 0;
@@ -122,6 +142,11 @@ int RunApp(const Options& o) {
             std::fprintf(stderr, "hopline: input script not used: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (o.level) {
+        g_startLevel = *o.level;
+        // Registered after the profile's own start-up work, so it runs after the record is read.
+        Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);

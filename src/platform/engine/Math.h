@@ -95,6 +95,13 @@ struct Quat {
     static Quat Slerp(Quat a, Quat b, float t);
 };
 
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr bool operator==(const Vec4&) const = default;
+};
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr Color() = default;

@@ -3,6 +3,7 @@
 // time. Off unless a file was given; when off, raising an event pays one branch.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,6 +44,11 @@ void TraceArg(std::string& out, E v) {
 template <class T>
 void TraceArg(std::string& out, T* p) {
     out += p ? "true" : "null";
+}
+// A callback payload is traced as present or absent.
+template <class R, class... A>
+void TraceArg(std::string& out, const std::function<R(A...)>& f) {
+    out += f ? "true" : "null";
 }
 
 // Appends s as a JSON string literal (quoted, escaped).

@@ -2,21 +2,445 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Painter.h"
+#include "platform/render/ShapeRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
 
 namespace hop {
 
-void RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderSetViewport(renderer, nullptr);
-    SDL_RenderClear(renderer);
-    SDL_Rect r{viewport.x, viewport.y, viewport.w, viewport.h};
-    SDL_SetRenderDrawColor(renderer, 120, 190, 240, 255);
-    SDL_RenderFillRect(renderer, &r);
+namespace {
+
+// Decoded pictures and rendered texts of one SDL renderer.
+struct RenderContext {
+    struct TextEntry {
+        std::string text;
+        uint64_t font = 0;
+        int pixels = 0;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        int64_t used = 0;
+    };
+
+    SDL_Renderer* renderer;
+    std::unordered_map<uint64_t, SDL_Texture*> textures;  // by Texture::Id(); null when it failed
+    std::unordered_map<uint64_t, TextEntry> texts;        // by Renderer::CreationIndex()
+    int64_t frame = 0;
+
+    explicit RenderContext(SDL_Renderer* r) : renderer(r) {}
+    ~RenderContext() {
+        for (auto& [id, t] : textures)
+            if (t) SDL_DestroyTexture(t);
+        for (auto& [id, e] : texts)
+            if (e.texture) SDL_DestroyTexture(e.texture);
+    }
+
+    SDL_Texture* TextureFor(const Texture& tex) {
+        auto it = textures.find(tex.Id());
+        if (it != textures.end()) return it->second;
+        SDL_Surface* s = nullptr;
+        if (!tex.Pixels().empty())
+            s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(), tex.Height(), 32,
+                                                   tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+        else if (!tex.File().empty())
+            s = IMG_Load(tex.File().c_str());
+        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
+        if (s) SDL_FreeSurface(s);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        } else {
+            Log::Error("Texture not loaded: " + (tex.File().empty() ? tex.Path() : tex.File()) + ": " + SDL_GetError());
+        }
+        textures.emplace(tex.Id(), t);
+        return t;
+    }
+
+    // Drops texts not drawn for a while (counters change every frame; their old pictures go).
+    void EvictTexts() {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.used > 30) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+std::map<SDL_Renderer*, std::unique_ptr<RenderContext>>& Contexts() {
+    static std::map<SDL_Renderer*, std::unique_ptr<RenderContext>> c;
+    return c;
 }
+
+RenderContext& ContextFor(SDL_Renderer* r) {
+    auto& m = Contexts();
+    auto it = m.find(r);
+    if (it == m.end()) it = m.emplace(r, std::make_unique<RenderContext>(r)).first;
+    return *it->second;
+}
+
+// Fonts by (file, pixel size), shared by all renderers.
+TTF_Font* FontFor(const std::string& file, int pixels) {
+    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    auto key = std::make_pair(file, pixels);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    if (fonts.size() > 48) {
+        // Window resizes make new sizes; drawn texts keep their pictures, so fonts can go.
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+        fonts.clear();
+    }
+    TTF_Font* f = TTF_OpenFont(file.c_str(), pixels);
+    if (!f) Log::Error("Font not loaded: " + file + ": " + TTF_GetError());
+    fonts.emplace(key, f);
+    return f;
+}
+
+// Local coordinates of a renderer to drawable pixels: origin plus the images of the local axes.
+struct Xf {
+    Vec2 o, ax, ay;
+    Vec2 operator()(Vec2 l) const { return o + ax * l.x + ay * l.y; }
+    // Pixels per local unit (area-preserving mean of the two axes).
+    float Scale() const { return std::sqrt(std::fabs(ax.x * ay.y - ax.y * ay.x)); }
+    float MaxScale() const { return std::max(ax.Length(), ay.Length()); }
+    // Squashes vertically by s towards local height y0.
+    void Squash(float y0, float s) {
+        if (s == 1.0f) return;
+        o += ay * (y0 * (1.0f - s));
+        ay *= s;
+    }
+};
+
+Xf MakeXf(const Transform& t, const CameraView& view) {
+    Vec2 o = view.WorldToPixel(t.TransformPoint({0, 0, 0}).xy());
+    Vec2 x = view.WorldToPixel(t.TransformPoint({1, 0, 0}).xy());
+    Vec2 y = view.WorldToPixel(t.TransformPoint({0, 1, 0}).xy());
+    return {o, x - o, y - o};
+}
+
+// Scratch buffers reused across frames.
+struct Scratch {
+    std::vector<Vec2> local, px, smooth;
+    std::vector<Color> colors;
+    std::vector<float> widths;
+};
+Scratch& S() {
+    static Scratch s;
+    return s;
+}
+
+Color WithOpacity(Color c, float opacity) { return {c.r, c.g, c.b, c.a * Mathf::Clamp01(opacity)}; }
+
+void DrawSprite(const SpriteRenderer& r, const Xf& xf0, Painter& p, RenderContext& ctx) {
+    Color c = WithOpacity(r.color * r.MaterialColor(), r.opacity);
+    if (c.a <= 0 || r.size.x == 0 || r.size.y == 0) return;
+    float x0 = -r.pivot.x * r.size.x, y0 = -r.pivot.y * r.size.y;
+    float x1 = x0 + r.size.x, y1 = y0 + r.size.y;
+    Xf xf = xf0;
+    xf.Squash(y0, r.VerticalSquash());
+    std::shared_ptr<Texture> tex = r.MaterialTexture(r.texture);
+    SDL_Texture* st = tex ? ctx.TextureFor(*tex) : nullptr;
+    p.UseTexture(st);
+    auto quad = [&](float ax, float ay, float bx, float by, float u0, float v0, float u1, float v1) {
+        if (r.flipX) u0 = 1 - u0, u1 = 1 - u1;
+        if (r.flipY) v0 = 1 - v0, v1 = 1 - v1;
+        Vec2 corners[4] = {xf({ax, by}), xf({bx, by}), xf({bx, ay}), xf({ax, ay})};
+        Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        p.Quad(corners, uvs, c);
+    };
+    if (!st || r.drawMode == SpriteDrawMode::Simple || r.tileSize.x <= 0 || r.tileSize.y <= 0) {
+        quad(x0, y0, x1, y1, 0, 0, 1, 1);
+        return;
+    }
+    // Tiled: whole repeats from the bottom-left corner, the last row and column cut short.
+    float w = std::fabs(r.size.x), h = std::fabs(r.size.y);
+    int nx = std::min(static_cast<int>(std::ceil(w / r.tileSize.x - 1e-4f)), 256);
+    int ny = std::min(static_cast<int>(std::ceil(h / r.tileSize.y - 1e-4f)), 256);
+    float sx = r.size.x / w, sy = r.size.y / h;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            float ax = i * r.tileSize.x, ay = j * r.tileSize.y;
+            float bx = std::min(ax + r.tileSize.x, w), by = std::min(ay + r.tileSize.y, h);
+            float u1 = (bx - ax) / r.tileSize.x, v0 = 1 - (by - ay) / r.tileSize.y;
+            quad(x0 + ax * sx, y0 + ay * sy, x0 + bx * sx, y0 + by * sy, 0, v0, u1, 1);
+        }
+}
+
+// Outline of a closed shape in local units, counter-clockwise.
+void ShapeOutline(const ShapeRenderer& r, float pixelsPerUnit, std::vector<Vec2>& out) {
+    out.clear();
+    Vec2 c = r.offset;
+    float hw = r.size.x * 0.5f, hh = r.size.y * 0.5f;
+    auto ellipse = [&](float rx, float ry) {
+        int n = Painter::CircleSegments(std::max(std::fabs(rx), std::fabs(ry)) * pixelsPerUnit);
+        for (int i = 0; i < n; ++i) {
+            float a = 2 * kPi * i / n;
+            out.push_back({c.x + rx * std::cos(a), c.y + ry * std::sin(a)});
+        }
+    };
+    auto rounded = [&](float radius) {
+        radius = std::clamp(radius, 0.0f, std::min(std::fabs(hw), std::fabs(hh)));
+        if (radius <= 0) {
+            out.insert(out.end(), {{c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}, {c.x - hw, c.y - hh}});
+            return;
+        }
+        int k = std::max(2, Painter::CircleSegments(radius * pixelsPerUnit) / 4);
+        const Vec2 centres[4] = {{hw - radius, -hh + radius}, {hw - radius, hh - radius}, {-hw + radius, hh - radius},
+                                 {-hw + radius, -hh + radius}};
+        for (int q = 0; q < 4; ++q) {
+            float start = -kPi / 2 + q * kPi / 2;
+            for (int i = 0; i <= k; ++i) {
+                float a = start + (kPi / 2) * i / k;
+                out.push_back({c.x + centres[q].x + radius * std::cos(a), c.y + centres[q].y + radius * std::sin(a)});
+            }
+        }
+    };
+    switch (r.shape) {
+        case ShapeKind::Circle: ellipse(hw, hw); break;
+        case ShapeKind::Ellipse: ellipse(hw, hh); break;
+        case ShapeKind::Box: rounded(0); break;
+        case ShapeKind::RoundedBox: rounded(r.cornerRadius); break;
+        case ShapeKind::Capsule: rounded(std::min(std::fabs(hw), std::fabs(hh))); break;
+        case ShapeKind::Polygon:
+            for (Vec2 q : r.points) out.push_back(c + q);
+            break;
+        case ShapeKind::Ring: break;
+    }
+}
+
+void GradientColors(const ShapeRenderer& r, Color top, Color bottom, const std::vector<Vec2>& local, std::vector<Color>& out) {
+    out.resize(local.size());
+    if (!r.gradient || local.empty()) {
+        std::fill(out.begin(), out.end(), top);
+        return;
+    }
+    float lo = local[0].y, hi = local[0].y;
+    for (Vec2 q : local) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
+    for (size_t i = 0; i < local.size(); ++i) {
+        float t = hi > lo ? (local[i].y - lo) / (hi - lo) : 1.0f;
+        out[i] = Color::Lerp(bottom, top, t);
+    }
+}
+
+void DrawShape(const ShapeRenderer& r, const Xf& xf0, Painter& p) {
+    Color tint = r.MaterialColor();
+    Color fill = WithOpacity(r.fillColor * tint, r.opacity);
+    Color bottom = WithOpacity(r.gradientColor * tint, r.opacity);
+    Color line = WithOpacity(r.outlineColor * tint, r.opacity);
+    Scratch& s = S();
+    Xf xf = xf0;
+    float ppu = xf.MaxScale();
+    if (r.shape == ShapeKind::Ring) {
+        float radius = r.size.x * 0.5f - r.thickness * 0.5f;
+        float arc = std::clamp(r.arcDegrees, -360.0f, 360.0f);
+        bool closed = std::fabs(arc) >= 360.0f;
+        xf.Squash(r.offset.y - r.size.x * 0.5f, r.VerticalSquash());
+        int full = Painter::CircleSegments(std::fabs(radius) * ppu);
+        int n = std::max(2, static_cast<int>(std::ceil(full * std::fabs(arc) / 360.0f)));
+        s.local.clear();
+        for (int i = 0; i < (closed ? n : n + 1); ++i) {
+            float a = (r.startDegrees + arc * i / n) * kDeg2Rad;
+            s.local.push_back({r.offset.x + radius * std::cos(a), r.offset.y + radius * std::sin(a)});
+        }
+        GradientColors(r, fill, bottom, s.local, s.colors);
+        s.px.resize(s.local.size());
+        for (size_t i = 0; i < s.local.size(); ++i) s.px[i] = xf(s.local[i]);
+        s.widths.assign(s.local.size(), r.thickness * 0.5f * xf.Scale());
+        p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), closed, r.roundCaps);
+        if (r.outlineWidth > 0 && line.a > 0 && closed) {
+            for (float rr : {r.size.x * 0.5f, r.size.x * 0.5f - r.thickness}) {
+                for (size_t i = 0; i < s.local.size(); ++i) {
+                    float a = 2 * kPi * i / s.local.size();
+                    s.px[i] = xf({r.offset.x + rr * std::cos(a), r.offset.y + rr * std::sin(a)});
+                }
+                s.colors.assign(s.px.size(), line);
+                s.widths.assign(s.px.size(), r.outlineWidth * 0.5f * xf.Scale());
+                p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), true, false);
+            }
+        }
+        return;
+    }
+    ShapeOutline(r, ppu, s.local);
+    if (s.local.size() < 3) return;
+    float y0 = s.local[0].y;
+    for (Vec2 q : s.local) y0 = std::min(y0, q.y);
+    xf.Squash(y0, r.VerticalSquash());
+    GradientColors(r, fill, bottom, s.local, s.colors);
+    s.px.resize(s.local.size());
+    for (size_t i = 0; i < s.local.size(); ++i) s.px[i] = xf(s.local[i]);
+    const int n = static_cast<int>(s.px.size());
+    if (fill.a > 0 || (r.gradient && bottom.a > 0)) {
+        if (r.shape == ShapeKind::Polygon) p.FillPolygon(s.px.data(), s.colors.data(), n);
+        else p.FillConvex(s.px.data(), s.colors.data(), n);
+    }
+    if (r.outlineWidth > 0 && line.a > 0) {
+        s.colors.assign(s.px.size(), line);
+        s.widths.assign(s.px.size(), r.outlineWidth * 0.5f * xf.Scale());
+        p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), n, true, false);
+    }
+}
+
+// Catmull-Rom points through pts (pixels), about every 6 pixels.
+void SmoothPath(const std::vector<Vec2>& pts, bool loop, std::vector<Vec2>& out) {
+    out.clear();
+    const int n = static_cast<int>(pts.size());
+    auto at = [&](int i) {
+        if (loop) return pts[static_cast<size_t>((i % n + n) % n)];
+        return pts[static_cast<size_t>(std::clamp(i, 0, n - 1))];
+    };
+    int spans = loop ? n : n - 1;
+    for (int i = 0; i < spans; ++i) {
+        Vec2 p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        int k = std::clamp(static_cast<int>(Vec2::Distance(p1, p2) / 6.0f), 1, 24);
+        for (int j = 0; j < k; ++j) {
+            float t = static_cast<float>(j) / k, t2 = t * t, t3 = t2 * t;
+            out.push_back((p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+                           (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+                          0.5f);
+        }
+    }
+    if (!loop) out.push_back(pts.back());
+}
+
+void DrawLine(const LineRenderer& r, const Xf& xf, const CameraView& view, Painter& p) {
+    if (r.points.empty()) return;
+    Scratch& s = S();
+    s.px.resize(r.points.size());
+    for (size_t i = 0; i < r.points.size(); ++i)
+        s.px[i] = r.useWorldSpace ? view.WorldToPixel(r.points[i].xy()) : xf(r.points[i].xy());
+    float unit = r.useWorldSpace ? view.pixelsPerUnit : xf.Scale();
+    if (r.smooth && s.px.size() > 2) {
+        SmoothPath(s.px, r.loop, s.smooth);
+        std::swap(s.px, s.smooth);
+    }
+    const size_t n = s.px.size();
+    // Width and colour follow the distance along the line.
+    s.widths.resize(n);
+    s.colors.resize(n);
+    float total = 0;
+    for (size_t i = 1; i < n; ++i) total += Vec2::Distance(s.px[i - 1], s.px[i]);
+    Color tint = r.MaterialColor();
+    float along = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) along += Vec2::Distance(s.px[i - 1], s.px[i]);
+        float t = total > 0 ? along / total : 0;
+        s.widths[i] = Mathf::LerpUnclamped(r.startWidth, r.endWidth, t) * 0.5f * unit;
+        s.colors[i] = Color::Lerp(r.startColor, r.endColor, t) * tint;
+    }
+    p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(n), r.loop, r.roundCaps);
+}
+
+void DrawText(const TextRenderer& r, const Xf& xf, Painter& p, RenderContext& ctx) {
+    Color c = WithOpacity(r.color * r.MaterialColor(), r.opacity);
+    if (r.text.empty() || c.a <= 0 || r.fontSize <= 0) return;
+    std::shared_ptr<Font> font = r.font ? r.font : Font::Default();
+    if (!font) return;
+    int pixels = std::clamp(static_cast<int>(std::lround(r.fontSize * xf.ay.Length())), 4, 512);
+    auto& e = ctx.texts[r.CreationIndex()];
+    e.used = ctx.frame;
+    if (e.text != r.text || e.font != font->Id() || e.pixels != pixels || !e.texture) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        e = {r.text, font->Id(), pixels, nullptr, 0, 0, ctx.frame};
+        if (TTF_Font* f = FontFor(font->File(), pixels)) {
+            TTF_SetFontWrappedAlign(f, r.alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : r.alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                             : TTF_WRAPPED_ALIGN_CENTER);
+            if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, r.text.c_str(), {255, 255, 255, 255}, 0)) {
+                e.texture = SDL_CreateTextureFromSurface(ctx.renderer, surf);
+                e.w = surf->w;
+                e.h = surf->h;
+                SDL_FreeSurface(surf);
+                if (e.texture) {
+                    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+                }
+            }
+        }
+    }
+    if (!e.texture) return;
+    float w = e.w * r.fontSize / pixels, h = e.h * r.fontSize / pixels;
+    float x0 = r.alignment == TextAlignment::Left ? 0 : r.alignment == TextAlignment::Right ? -w : -w * 0.5f;
+    float y0 = -h * 0.5f;
+    Vec2 corners[4] = {xf({x0, y0 + h}), xf({x0 + w, y0 + h}), xf({x0 + w, y0}), xf({x0, y0})};
+    Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    p.UseTexture(e.texture);
+    p.Quad(corners, uvs, c);
+}
+
+struct Item {
+    Renderer* r;
+    float z;
+};
+
+}  // namespace
+
+DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
+    DrawStats stats;
+    RenderContext& ctx = ContextFor(renderer);
+    ++ctx.frame;
+    SDL_RenderSetViewport(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 10, 10, 14, 255);
+    SDL_RenderClear(renderer);
+    Camera* camera = Camera::Main();
+    SDL_Rect clip{viewport.x, viewport.y, viewport.w, viewport.h};
+    SDL_Color bg = ToSdl(camera ? camera->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1});
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(renderer, &clip);
+    if (!camera || viewport.w <= 0 || viewport.h <= 0) return stats;
+    SDL_RenderSetClipRect(renderer, &clip);
+
+    static std::vector<Item> items;
+    items.clear();
+    for (Renderer* r : Renderer::All())
+        if (r->Alive() && r->IsActiveAndEnabled()) items.push_back({r, r->transform().Position().z});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+        return a.r->CreationIndex() < b.r->CreationIndex();
+    });
+
+    CameraView view = camera->ViewFor(viewport);
+    {
+        Painter painter(renderer);
+        for (const Item& it : items) {
+            Renderer* r = it.r;
+            Xf xf = MakeXf(r->transform(), view);
+            if (auto* sp = dynamic_cast<SpriteRenderer*>(r)) DrawSprite(*sp, xf, painter, ctx);
+            else if (auto* sh = dynamic_cast<ShapeRenderer*>(r)) DrawShape(*sh, xf, painter);
+            else if (auto* ln = dynamic_cast<LineRenderer*>(r)) DrawLine(*ln, xf, view, painter);
+            else if (auto* tx = dynamic_cast<TextRenderer*>(r)) DrawText(*tx, xf, painter, ctx);
+            else continue;
+            ++stats.renderers;
+        }
+        painter.Flush();
+        stats.batches = painter.Batches();
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (ctx.frame % 30 == 0) ctx.EvictTexts();
+    return stats;
+}
+
+void RenderSystem::ReleaseCaches(SDL_Renderer* renderer) { Contexts().erase(renderer); }
 
 bool RenderSystem::SavePng(SDL_Renderer* renderer, const Viewport& v, const std::string& file) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, v.w, v.h, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -37,10 +461,10 @@ bool RenderSystem::RenderOffscreenPng(int width, int height, const std::string& 
         SDL_FreeSurface(target);
         return false;
     }
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    Viewport v{0, 0, width, height};
-    Draw(r, v);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Draw(r, LetterboxViewport(width, height, Screen::Width(), Screen::Height()));
     SDL_RenderPresent(r);
+    ReleaseCaches(r);
     bool ok = IMG_SavePNG(target, file.c_str()) == 0;
     if (!ok) Log::Error("Screenshot not written: " + file + ": " + SDL_GetError());
     SDL_DestroyRenderer(r);

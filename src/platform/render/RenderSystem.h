@@ -1,21 +1,32 @@
 #pragma once
-// Draws the active scene through an SDL renderer into the letterboxed game viewport.
+// Draws the active scene through an SDL renderer into the letterboxed game viewport: the main
+// camera's background, then every enabled renderer in layers by world z (farther first), then by
+// sorting order, then by creation.
 
 #include <string>
 
-#include "platform/render/Window.h"
+#include "platform/render/View.h"
+
+struct SDL_Renderer;
 
 namespace hop {
 
+struct DrawStats {
+    int renderers = 0;  // renderers drawn
+    int batches = 0;    // SDL_RenderGeometry calls
+};
+
 class RenderSystem {
 public:
-    // Draws one frame of the active scene into viewport of renderer.
-    static void Draw(SDL_Renderer* renderer, const Viewport& viewport);
+    // Draws one frame of the active scene into viewport of renderer (whose whole output is cleared).
+    static DrawStats Draw(SDL_Renderer* renderer, const Viewport& viewport);
     // Writes the viewport's pixels (after Draw, before present) as a PNG; false on failure.
     static bool SavePng(SDL_Renderer* renderer, const Viewport& viewport, const std::string& file);
-    // Headless: draws the active scene offscreen at width x height through the software renderer
-    // and writes it as a PNG.
+    // Headless: draws the active scene offscreen at width x height through SDL's software renderer
+    // and writes it as a PNG; false on failure.
     static bool RenderOffscreenPng(int width, int height, const std::string& file);
+    // Frees the textures cached for renderer (call before destroying it).
+    static void ReleaseCaches(SDL_Renderer* renderer);
 };
 
 }  // namespace hop

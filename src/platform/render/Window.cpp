@@ -5,33 +5,50 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/services/DebugPanel.h"
+#include "platform/services/DebugPanelImGui.h"
 
 namespace hop {
 
 namespace {
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
+bool g_vsync = false;
 bool g_focus = true;
 bool g_minimised = false;
 
-Vec2 ToReference(int wx, int wy) {
-    // Window coordinates (points) to drawable pixels, then into the letterboxed reference screen.
+void DrawableSize(int& w, int& h) {
+    w = h = 0;
+    if (g_renderer) SDL_GetRendererOutputSize(g_renderer, &w, &h);
+}
+
+Vec2 ToReference(float wx, float wy) {
     int ww, wh, dw, dh;
     SDL_GetWindowSize(g_window, &ww, &wh);
-    SDL_GetRendererOutputSize(g_renderer, &dw, &dh);
-    float px = ww > 0 ? wx * static_cast<float>(dw) / ww : 0;
-    float py = wh > 0 ? wy * static_cast<float>(dh) / wh : 0;
-    Viewport v = Window::GameViewport();
-    float rx = (px - v.x) / (v.w > 0 ? v.w : 1) * Screen::Width();
-    float ry = (1.0f - (py - v.y) / (v.h > 0 ? v.h : 1)) * Screen::Height();
-    return {rx, ry};
+    DrawableSize(dw, dh);
+    return WindowToReference(wx, wy, ww, wh, dw, dh, Screen::Width(), Screen::Height());
+}
+
+// Finger positions are fractions of the window.
+Vec2 FingerToReference(float fx, float fy) {
+    int ww, wh;
+    SDL_GetWindowSize(g_window, &ww, &wh);
+    return ToReference(fx * ww, fy * wh);
+}
+
+void Pointer(PointerType type, Vec2 at) {
+    if (type == PointerType::Move && !Input::PointerHeld()) return;
+    Input::Push({type, at});
 }
 }  // namespace
 
 bool Window::Open(int width, int height, const std::string& title) {
     if (g_window) return true;
+    // One press is one press: touches make no mouse events and the mouse makes no touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("Window not opened: ") + SDL_GetError());
         return false;
@@ -42,19 +59,28 @@ bool Window::Open(int width, int height, const std::string& title) {
         Log::Error(std::string("Window not opened: ") + SDL_GetError());
         return false;
     }
+    SDL_SetWindowMinimumSize(g_window, 180, 320);
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
     if (!g_renderer) {
         Log::Error(std::string("Renderer not created: ") + SDL_GetError());
         Close();
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(g_renderer, &info) == 0) g_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
+    if (!DebugPanelView::Init(g_window, g_renderer)) Log::Warning("Debug panel not available");
     return true;
 }
 
 void Window::Close() {
-    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    DebugPanelView::Shutdown();
+    if (g_renderer) {
+        RenderSystem::ReleaseCaches(g_renderer);
+        SDL_DestroyRenderer(g_renderer);
+    }
     if (g_window) SDL_DestroyWindow(g_window);
     g_renderer = nullptr;
     g_window = nullptr;
@@ -63,42 +89,48 @@ void Window::Close() {
 bool Window::IsOpen() { return g_window != nullptr; }
 SDL_Renderer* Window::Renderer() { return g_renderer; }
 SDL_Window* Window::Handle() { return g_window; }
+bool Window::VSync() { return g_vsync; }
 
 Viewport Window::GameViewport() {
-    Viewport v;
-    if (!g_renderer) return v;
     int dw, dh;
-    SDL_GetRendererOutputSize(g_renderer, &dw, &dh);
-    float aspect = static_cast<float>(Screen::Width()) / Screen::Height();
-    if (dw > dh * aspect) {
-        v.h = dh;
-        v.w = static_cast<int>(dh * aspect + 0.5f);
-    } else {
-        v.w = dw;
-        v.h = static_cast<int>(dw / aspect + 0.5f);
-    }
-    v.x = (dw - v.w) / 2;
-    v.y = (dh - v.h) / 2;
-    return v;
+    DrawableSize(dw, dh);
+    return LetterboxViewport(dw, dh, Screen::Width(), Screen::Height());
 }
 
 bool Window::PumpEvents() {
     bool keepGoing = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // The panel sees every event while shown; a press it takes never reaches the game, but a
+        // release always does when the game holds the pointer.
+        bool panelTakes = DebugPanelView::ProcessEvent(e);
         switch (e.type) {
             case SDL_QUIT: keepGoing = false; break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DebugPanel::Toggle();
+                break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({PointerType::Down, ToReference(e.button.x, e.button.y)});
+                if (!panelTakes && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Pointer(PointerType::Down, ToReference(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && Input::PointerHeld())
-                    Input::Push({PointerType::Move, ToReference(e.motion.x, e.motion.y)});
+                if (e.motion.which != SDL_TOUCH_MOUSEID) Pointer(PointerType::Move, ToReference(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({PointerType::Up, ToReference(e.button.x, e.button.y)});
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && Input::PointerHeld())
+                    Pointer(PointerType::Up, ToReference(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (!panelTakes && e.tfinger.touchId != SDL_MOUSE_TOUCHID)
+                    Pointer(PointerType::Down, FingerToReference(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                if (e.tfinger.touchId != SDL_MOUSE_TOUCHID)
+                    Pointer(PointerType::Move, FingerToReference(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && Input::PointerHeld())
+                    Pointer(PointerType::Up, FingerToReference(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {

@@ -1,18 +1,17 @@
 #pragma once
 // The game window: a resizable portrait SDL2 window whose drawing area is letterboxed to the
-// reference screen's aspect. Mouse and touch become one pointer in reference pixels; focus and
-// minimise become the focus and pause notices.
+// reference screen's aspect, with high-DPI drawables. Mouse and touch become one pointer in reference
+// pixels; focus and minimise become the focus and pause notices; F1 shows or hides the debug panel,
+// which takes the pointer while it is over it.
 
 #include <string>
+
+#include "platform/render/View.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
 
 namespace hop {
-
-struct Viewport {
-    int x = 0, y = 0, w = 0, h = 0;  // drawable pixels of the letterboxed game area
-};
 
 class Window {
 public:
@@ -23,7 +22,10 @@ public:
     static bool PumpEvents();
     static SDL_Renderer* Renderer();
     static SDL_Window* Handle();
+    // The letterboxed game area in drawable pixels.
     static Viewport GameViewport();
+    // Whether presenting waits for the display's vertical blank.
+    static bool VSync();
     static void Present();
 };
 

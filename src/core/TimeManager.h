@@ -1,0 +1,32 @@
+#pragma once
+// The idle timer: how long the screen has been left alone since the last pointer release, announced
+// every frame on the hub as SleepTime. A press stops and clears the count; a release starts it again.
+
+#include "platform/engine/Component.h"
+
+namespace Root::Scripts {
+
+class TimeManager final : public hop::Component {
+    HOP_COMPONENT(TimeManager)
+public:
+    void ControlPanelOnPointerDown();
+    void ControlPanelOnPointerUp();
+    void OnLevelStarted();
+    void StartTimer();
+    void StopTimer();
+    void ResetTimer() { _timer = 0; }
+
+    float Timer() const { return _timer; }
+    bool Counting() const { return hop::Routines::Running(_coroutine); }
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    hop::Routine TimerCor();
+
+    float _timer = 0;
+    hop::RoutineHandle _coroutine;
+};
+
+}  // namespace Root::Scripts

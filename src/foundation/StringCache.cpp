@@ -1,0 +1,25 @@
+#include "foundation/StringCache.h"
+
+#include "foundation/Utf8.h"
+
+namespace Utility {
+
+const std::string& StringCache::GetString(int64_t value) {
+    auto it = Cache.find(value);
+    if (it == Cache.end()) it = Cache.emplace(value, std::to_string(value)).first;
+    return it->second;
+}
+
+const std::string& StringCache::CachedString(bool value) {
+    static const std::string kTrue = "true";
+    static const std::string kFalse = "false";
+    return value ? kTrue : kFalse;
+}
+
+int64_t StringCache::CalculateMemory() {
+    int64_t bytes = 0;
+    for (const auto& [key, text] : Cache) bytes += 4 + 2 * static_cast<int64_t>(Utf8::Utf16Length(text));
+    return bytes;
+}
+
+}  // namespace Utility

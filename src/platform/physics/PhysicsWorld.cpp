@@ -1,0 +1,332 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/rope/RopeSolver.h"
+
+namespace hop {
+
+namespace {
+
+PhysicsWorld* g_world = nullptr;
+
+uint64_t KeyOf(const Object* o) { return (static_cast<uint64_t>(o->Slot()) << 32) | o->Gen(); }
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (g_world && !g_world->ShouldCollide(a, b)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Get() {
+    if (!g_world) {
+        // Lives for the whole run: bodies of any later scene use the same world.
+        g_world = new PhysicsWorld();
+        Engine::AddSystem(g_world);
+    }
+    return *g_world;
+}
+
+PhysicsWorld* PhysicsWorld::IfExists() { return g_world; }
+
+PhysicsWorld::PhysicsWorld() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_->setNearCallback(&NearCallback);
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity(ToBt(gravity_));
+    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world_->getSolverInfo().m_splitImpulse = 1;
+    for (uint32_t& m : masks) m = 0xffffffffu;
+    bodies_.reserve(64);
+    colliders_.reserve(256);
+    touches_.reserve(256);
+    previous_.reserve(256);
+    current_.reserve(256);
+    notices_.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (Rigidbody* b : bodies_) b->ApplyFlags();
+}
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+    if (body->listIndex_ >= 0) return;
+    body->listIndex_ = static_cast<int32_t>(bodies_.size());
+    bodies_.push_back(body);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+    if (body->listIndex_ < 0) return;
+    size_t i = static_cast<size_t>(body->listIndex_);
+    bodies_[i] = bodies_.back();
+    bodies_[i]->listIndex_ = static_cast<int32_t>(i);
+    bodies_.pop_back();
+    body->listIndex_ = -1;
+}
+
+void PhysicsWorld::AddCollider(Collider* c) {
+    if (c->listIndex_ >= 0) return;
+    c->listIndex_ = static_cast<int32_t>(colliders_.size());
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+    if (c->listIndex_ < 0) return;
+    size_t i = static_cast<size_t>(c->listIndex_);
+    colliders_[i] = colliders_.back();
+    colliders_[i]->listIndex_ = static_cast<int32_t>(i);
+    colliders_.pop_back();
+    c->listIndex_ = -1;
+}
+
+void PhysicsWorld::AddSolver(RopeSolver* s) {
+    if (std::find(solvers_.begin(), solvers_.end(), s) == solvers_.end()) solvers_.push_back(s);
+}
+
+void PhysicsWorld::RemoveSolver(RopeSolver* s) { solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end()); }
+
+void PhysicsWorld::OnSceneUnload() {
+    // The scene's objects remove their bodies as they go; what touched what is forgotten now.
+    previous_.clear();
+    touches_.clear();
+    notices_.clear();
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() == kKindBody) {
+        auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+        if (rb->colliders_.empty()) return nullptr;
+        if (childIndex < 0 || static_cast<size_t>(childIndex) >= rb->colliders_.size()) childIndex = 0;
+        return rb->colliders_[static_cast<size_t>(childIndex)];
+    }
+    return nullptr;
+}
+
+static GameObject* ObjectOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->gameObject();
+    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer())->gameObject();
+    return nullptr;
+}
+
+bool PhysicsWorld::ShouldCollide(const btCollisionObject* a, const btCollisionObject* b) const {
+    GameObject* ga = ObjectOf(a);
+    GameObject* gb = ObjectOf(b);
+    if (!ga || !gb || ga == gb) return false;
+    if (!a->hasContactResponse() && !b->hasContactResponse()) return false;  // two triggers
+    // A trigger of a body's own object hierarchy never reports the body itself.
+    if (a->getUserIndex() == kKindCollider && b->getUserIndex() == kKindBody &&
+        static_cast<Collider*>(a->getUserPointer())->AttachedRigidbody() == b->getUserPointer())
+        return false;
+    if (b->getUserIndex() == kKindCollider && a->getUserIndex() == kKindBody &&
+        static_cast<Collider*>(b->getUserPointer())->AttachedRigidbody() == a->getUserPointer())
+        return false;
+    int la = ga->Layer() & 31, lb = gb->Layer() & 31;
+    return (masks[la] >> lb) & 1u;
+}
+
+void PhysicsWorld::SyncIn(float dt) {
+    for (Rigidbody* b : bodies_) b->Wake();  // rebuilds shapes that changed
+    for (Rigidbody* b : bodies_) {
+        if (!b->inWorld_) continue;
+        Transform& t = b->transform();
+        Vec3 p = t.Position();
+        Quat q = t.Rotation();
+        btRigidBody* body = b->body_;
+        bool moved = !(p == b->writtenPosition_) || !(q == b->writtenRotation_);
+        bool move = b->hasMovePosition_ || b->hasMoveRotation_;
+        if (move) {
+            if (b->hasMovePosition_) p = b->movePosition_;
+            if (b->hasMoveRotation_) q = b->moveRotation_;
+            t.SetPositionAndRotation(p, q);
+            b->hasMovePosition_ = b->hasMoveRotation_ = false;
+        }
+        if (moved || move) {
+            btTransform bt(ToBt(q), ToBt(p));
+            btTransform com;
+            com.setIdentity();
+            com.setOrigin(ToBt(b->centerOfMass_));
+            bt = bt * com;
+            body->setWorldTransform(bt);
+            // A kinematic body moved by its transform or MovePosition sweeps there (it pushes what
+            // is in the way); a teleported dynamic body starts its next motion from the new place.
+            if (!b->isKinematic_ || !move) {
+                if (!b->isKinematic_) body->setInterpolationWorldTransform(bt);
+            }
+            b->writtenPosition_ = t.Position();
+            b->writtenRotation_ = t.Rotation();
+        }
+        b->SyncColliders();
+        if (!b->isKinematic_) {
+            btVector3 v = body->getLinearVelocity();
+            btVector3 w = body->getAngularVelocity();
+            v *= std::max(0.0f, 1.0f - b->drag_ * dt);
+            w *= std::max(0.0f, 1.0f - b->angularDrag_ * dt);
+            body->setLinearVelocity(v);
+            body->setAngularVelocity(w);
+            b->stepStartVelocity_ = FromBt(v);
+            if (!(b->pendingForce_ == Vec3{})) body->applyCentralForce(ToBt(b->pendingForce_));
+            if (!(b->pendingTorque_ == Vec3{})) body->applyTorque(ToBt(b->pendingTorque_));
+        } else {
+            b->stepStartVelocity_ = {};
+        }
+        b->pendingForce_ = {};
+        b->pendingTorque_ = {};
+    }
+    for (Collider* c : colliders_) c->SyncOwnObject();
+}
+
+void PhysicsWorld::WriteBack() {
+    for (Rigidbody* b : bodies_) {
+        if (!b->inWorld_ || b->isKinematic_) continue;
+        const btTransform& bt = b->body_->getWorldTransform();
+        btTransform com;
+        com.setIdentity();
+        com.setOrigin(ToBt(-b->centerOfMass_));
+        btTransform obj = bt * com;
+        Transform& t = b->transform();
+        t.SetPositionAndRotation(FromBt(obj.getOrigin()), FromBt(obj.getRotation()).Normalized());
+        b->writtenPosition_ = t.Position();
+        b->writtenRotation_ = t.Rotation();
+    }
+}
+
+void PhysicsWorld::ScanContacts() {
+    touches_.clear();
+    for (Rigidbody* b : bodies_) b->planeCount_ = 0;
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        if (!ShouldCollide(oa, ob)) continue;
+        const int np = m->getNumContacts();
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > kKeepTouching) continue;
+            Collider* ca = ColliderOf(oa, pt.m_index0);
+            Collider* cb = ColliderOf(ob, pt.m_index1);
+            if (!ca || !cb) continue;
+            Vec3 nb = FromBt(pt.m_normalWorldOnB);  // from b into a
+            Vec3 pa = FromBt(pt.getPositionWorldOnA());
+            Vec3 pb = FromBt(pt.getPositionWorldOnB());
+            float d = pt.getDistance();
+            // Contact planes for the rope solver: solid contacts of dynamic bodies.
+            if (oa->hasContactResponse() && ob->hasContactResponse()) {
+                auto plane = [&](const btCollisionObject* self, Vec3 pointOnOther, Vec3 normalIn) {
+                    if (self->getUserIndex() != kKindBody) return;
+                    auto* rb = static_cast<Rigidbody*>(self->getUserPointer());
+                    if (rb->planeCount_ >= Rigidbody::kMaxPlanes) return;
+                    int j = rb->planeCount_++;
+                    rb->planePoint_[j] = pointOnOther;
+                    rb->planeNormal_[j] = normalIn;
+                    rb->planeDepth_[j] = d;
+                };
+                plane(oa, pb, nb);
+                plane(ob, pa, -nb);
+            }
+            uint64_t ka = KeyOf(ca), kb = KeyOf(cb);
+            Touch t;
+            if (ka < kb) t = {{ka, kb}, ca, cb, pa, pb, nb, d};
+            else t = {{kb, ka}, cb, ca, pb, pa, -nb, d};
+            touches_.push_back(t);
+        }
+    }
+    // One record per collider pair: the deepest point.
+    std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
+        if (!(x.key == y.key)) return x.key < y.key;
+        return x.distance < y.distance;
+    });
+    current_.clear();
+    notices_.clear();
+    size_t w = 0;
+    for (size_t r = 0; r < touches_.size(); ++r) {
+        if (w > 0 && touches_[w - 1].key == touches_[r].key) continue;
+        touches_[w++] = touches_[r];
+    }
+    touches_.resize(w);
+    for (const Touch& t : touches_) {
+        bool was = std::binary_search(previous_.begin(), previous_.end(), t.key);
+        if (!was && t.distance > 0) continue;  // close but not yet touching
+        current_.push_back(t.key);
+        if (was) continue;
+        bool trigger = t.ca->IsTrigger() || t.cb->IsTrigger();
+        Rigidbody* ra = t.ca->AttachedRigidbody();
+        Rigidbody* rb = t.cb->AttachedRigidbody();
+        Vec3 va = ra ? ra->stepStartVelocity_ : Vec3{};
+        Vec3 vb = rb ? rb->stepStartVelocity_ : Vec3{};
+        notices_.push_back({Ref<Collider>(t.ca), Ref<Collider>(t.cb), t.normalIntoA, t.pointOnB, va - vb, trigger});
+        notices_.push_back({Ref<Collider>(t.cb), Ref<Collider>(t.ca), -t.normalIntoA, t.pointOnA, vb - va, trigger});
+    }
+    previous_.swap(current_);
+}
+
+static void SendTo(GameObject* o, const PhysicsWorld* world, bool trigger, Collider* other, const Collision& c) {
+    const auto& cs = o->Components();
+    for (size_t i = 0; i < cs.size(); ++i) {
+        Component* comp = cs[i].get();
+        if (!comp->Alive() || !comp->IsActiveAndEnabled()) continue;
+        try {
+            if (trigger) comp->OnTrigger(*other);
+            else comp->OnContact(c);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string(comp->TypeName()) + (trigger ? ".OnTrigger" : ".OnContact") + " failed: " + ex.what());
+        }
+        if (!o->Alive() || !other->Alive()) return;
+    }
+}
+
+void PhysicsWorld::Deliver() {
+    for (size_t i = 0; i < notices_.size(); ++i) {
+        Notice& n = notices_[i];
+        Collider* self = n.self.Get();
+        Collider* other = n.other.Get();
+        if (!self || !other) continue;
+        Collision c;
+        c.collider = other;
+        c.rigidbody = other->AttachedRigidbody();
+        c.gameObject = other->gameObject();
+        c.normal = n.normal;
+        c.point = n.point;
+        c.relativeVelocity = n.relativeVelocity;
+        GameObject* own = self->gameObject();
+        SendTo(own, this, n.trigger, other, c);
+        // The body's object hears about what its child colliders touch.
+        Rigidbody* body = self->AttachedRigidbody();
+        if (body && body->Alive() && self->Alive() && other->Alive() && body->gameObject() != own)
+            SendTo(body->gameObject(), this, n.trigger, other, c);
+    }
+    notices_.clear();
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (stepping_ || dt <= 0) return;
+    stepping_ = true;
+    ++stepCount_;
+    SyncIn(dt);
+    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->BeforeWorldStep(dt);
+    world_->stepSimulation(dt, 0, dt);
+    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->AfterWorldStep(dt);
+    WriteBack();
+    ScanContacts();
+    stepping_ = false;
+    Deliver();
+    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->DeliverNotices();
+}
+
+}  // namespace hop

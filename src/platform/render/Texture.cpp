@@ -1,0 +1,81 @@
+#include "platform/render/Texture.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace hop {
+
+namespace {
+uint64_t NextId() {
+    static uint64_t next = 1;
+    return next++;
+}
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+}  // namespace
+
+bool ReadPngSize(const std::string& file, int& width, int& height, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    unsigned char h[24];
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (in.gcount() != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
+        error = file + ": not a PNG file";
+        return false;
+    }
+    uint32_t w = BigEndian32(h + 16), hh = BigEndian32(h + 20);
+    // The PNG format caps both sides at 2^31 - 1; zero is invalid.
+    if (w == 0 || hh == 0 || w > 0x7fffffffu || hh > 0x7fffffffu) {
+        error = file + ": invalid PNG size";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(hh);
+    return true;
+}
+
+Texture::Texture() : id_(NextId()) {}
+
+bool Texture::LoadFile(const std::string& file, std::string& error) {
+    if (!ReadPngSize(file, width_, height_, error)) return false;
+    file_ = file;
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint32_t> rgba) {
+    auto t = std::make_shared<Texture>();
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return nullptr;
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = std::move(rgba);
+    return t;
+}
+
+Font::Font() : id_(NextId()) {}
+
+bool Font::LoadFile(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char tag[4] = {};
+    if (!in || !in.read(reinterpret_cast<char*>(tag), 4)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    bool ttf = (tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) || std::memcmp(tag, "OTTO", 4) == 0 ||
+               std::memcmp(tag, "true", 4) == 0;
+    if (!ttf) {
+        error = file + ": not a TrueType or OpenType font";
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+std::shared_ptr<Font> Font::Default() { return Resources::Load<Font>("fonts/DejaVuSans-Bold"); }
+
+}  // namespace hop

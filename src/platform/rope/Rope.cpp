@@ -1,0 +1,179 @@
+#include "platform/rope/Rope.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/rope/RopeSolver.h"
+
+namespace hop {
+
+HOP_REGISTER_COMPONENT(Rope);
+
+Rope::Rope() = default;
+
+Rope::~Rope() {
+    if (RopeSolver* s = solver_.RawUnchecked(); s && registered_ && solver_) s->Remove(this);
+}
+
+void Rope::Fields(FieldVisitor& v) {
+    int32_t n = particleCount_;
+    float scale = restLengthScale_;
+    v("solver", solver_);
+    v("startPin", startPin_);
+    v("endPin", endPin_);
+    v("controlPin", controlPin_);
+    v("particleCount", particleCount_);
+    v("restLengthScale", restLengthScale_);
+    v("compliance", compliance_);
+    v("damping", damping_);
+    v("thickness", thickness_);
+    v("particleMass", particleMass_);
+    v("gravityScale", gravityScale_);
+    particleCount_ = std::max(particleCount_, 3);
+    if (particleMass_ < 1e-4f) particleMass_ = 1e-4f;
+    if (n != particleCount_ || scale != restLengthScale_) bound_ = false;
+}
+
+void Rope::Attach(RopeSolver* solver) {
+    RopeSolver* old = solver_.Get();
+    if (old == solver && (registered_ || !IsActiveAndEnabled())) return;
+    if (old && registered_) old->Remove(this);
+    registered_ = false;
+    solver_ = solver;
+    if (solver && IsActiveAndEnabled()) {
+        solver->Add(this);
+        registered_ = true;
+    }
+}
+
+void Rope::OnEnabled() {
+    if (!solver_) {
+        if (Scene* sc = gameObject()->GetScene()) solver_ = sc->FindFirst<RopeSolver>();
+    }
+    if (RopeSolver* s = solver_.Get(); s && !registered_) {
+        s->Add(this);
+        registered_ = true;
+    }
+}
+
+void Rope::OnDisabled() {
+    if (RopeSolver* s = solver_.Get(); s && registered_) s->Remove(this);
+    registered_ = false;
+    touching_.clear();
+}
+
+void Rope::OnDestroyed() { OnDisabled(); }
+
+void Rope::SetPins(GameObject* start, GameObject* end, Rigidbody* control) {
+    startPin_ = start;
+    endPin_ = end;
+    controlPin_ = control;
+    bound_ = false;
+}
+
+void Rope::SetParticleCount(int32_t n) {
+    particleCount_ = std::max(n, 3);
+    bound_ = false;
+}
+
+void Rope::SetRestLengthScale(float s) {
+    restLengthScale_ = std::max(s, 0.1f);
+    bound_ = false;
+}
+
+Vec3 Rope::Position() const { return transform().Position(); }
+
+void Rope::Rebind() { bound_ = false; Bind(); }
+
+void Rope::PinTargets(Vec3& a, Vec3& b, Vec3& c) const {
+    a = startPin_->transform().Position();
+    b = endPin_->transform().Position();
+    a.z = b.z = 0;
+    if (Rigidbody* pin = controlPin_.Get()) {
+        c = pin->transform().Position();
+        c.z = 0;
+    } else {
+        c = (a + b) * 0.5f;
+    }
+}
+
+bool Rope::Bind() {
+    if (!startPin_ || !endPin_) return false;
+    Vec3 a, b, c;
+    PinTargets(a, b, c);
+    const int n = std::max(particleCount_, 3);
+    x_.assign(static_cast<size_t>(n), Vec3{});
+    prev_.assign(x_.size(), Vec3{});
+    v_.assign(x_.size(), Vec3{});
+    w_.assign(x_.size(), 1.0f / particleMass_);
+    rest_.assign(x_.size() - 1, 0.0f);
+    lambda_.assign(rest_.size(), 0.0f);
+    if (controlPin_) {
+        float l1 = (c - a).Length(), l2 = (b - c).Length();
+        int k = l1 + l2 > 0 ? static_cast<int>(std::lround((n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;
+        k = std::clamp(k, 1, n - 2);
+        for (int i = 0; i <= k; ++i) x_[static_cast<size_t>(i)] = Vec3::Lerp(a, c, static_cast<float>(i) / k);
+        for (int i = k; i < n; ++i)
+            x_[static_cast<size_t>(i)] = Vec3::Lerp(c, b, static_cast<float>(i - k) / static_cast<float>(n - 1 - k));
+        controlIndex_ = k;
+        w_[static_cast<size_t>(k)] = 0;
+    } else {
+        for (int i = 0; i < n; ++i) x_[static_cast<size_t>(i)] = Vec3::Lerp(a, b, static_cast<float>(i) / (n - 1));
+        controlIndex_ = -1;
+    }
+    w_.front() = w_.back() = 0;
+    for (size_t i = 0; i + 1 < x_.size(); ++i) rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;
+    prev_ = x_;
+    pinFrom_[0] = pinTo_[0] = a;
+    pinFrom_[1] = pinTo_[1] = b;
+    pinFrom_[2] = pinTo_[2] = c;
+    touching_.reserve(4);
+    touchingNow_.reserve(4);
+    ignores_.reserve(4);
+    bound_ = true;
+    return true;
+}
+
+float Rope::DistanceTo(Vec3 p) const {
+    float best = 1e30f;
+    for (size_t i = 0; i + 1 < x_.size(); ++i) {
+        Vec3 a = x_[i], ab = x_[i + 1] - a;
+        float l2 = ab.SqrLength();
+        float t = l2 > 0 ? Mathf::Clamp01(Vec3::Dot(p - a, ab) / l2) : 0;
+        best = std::min(best, (p - (a + ab * t)).SqrLength());
+    }
+    return std::sqrt(best);
+}
+
+bool Rope::IsTouching(const Rigidbody* body) const {
+    for (const auto& r : touching_)
+        if (r.Get() == body) return true;
+    return false;
+}
+
+void Rope::IgnoreBodyFor(Rigidbody* body, int32_t steps) { IgnoreBody(body, steps, steps); }
+
+void Rope::IgnoreBody(Rigidbody* body, int32_t steps, int32_t clearAfter) {
+    if (!body || steps <= 0) return;
+    for (Ignore& ig : ignores_)
+        if (ig.body.Get() == body) {
+            ig.steps = std::max(ig.steps, steps);
+            ig.elapsed = 0;
+            ig.clearAfter = clearAfter;
+            return;
+        }
+    ignores_.push_back({Ref<Rigidbody>(body), steps, 0, clearAfter});
+}
+
+bool Rope::IsIgnoring(const Rigidbody* body) const {
+    for (const Ignore& ig : ignores_)
+        if (ig.body.Get() == body && ig.steps > 0) return true;
+    return false;
+}
+
+}  // namespace hop

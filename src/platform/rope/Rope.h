@@ -1,0 +1,122 @@
+#pragma once
+// Rope: a position-based rope between two end pins, bound in between to a control-pin body (the
+// particle nearest the pin at binding follows it). Stepped by the RopeSolver it is attached to.
+// Particles are in world coordinates; the rope's own object gives its world position.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace hop {
+
+class RopeSolver;
+class Rigidbody;
+class GameObject;
+
+class Rope : public Component {
+    HOP_COMPONENT(Rope)
+public:
+    Rope();
+    ~Rope() override;
+    void Fields(FieldVisitor& v) override;
+
+    // Attaches to a solver (detaching from the previous one); null detaches.
+    void Attach(RopeSolver* solver);
+    RopeSolver* Solver() const { return solver_.Get(); }
+
+    GameObject* StartPin() const { return startPin_.Get(); }
+    GameObject* EndPin() const { return endPin_.Get(); }
+    Rigidbody* ControlPin() const { return controlPin_.Get(); }
+    void SetPins(GameObject* start, GameObject* end, Rigidbody* control);
+
+    // Settings (the shape is rebuilt at the next step when particle count or rest shape change).
+    int32_t ParticleCount() const { return particleCount_; }
+    void SetParticleCount(int32_t n);
+    // Rest length of each segment as a share of its length at binding: above 1 the rope sags.
+    float RestLengthScale() const { return restLengthScale_; }
+    void SetRestLengthScale(float s);
+    // Stretch compliance (inverse stiffness) of the segments; 0 is inextensible.
+    float Compliance() const { return compliance_; }
+    void SetCompliance(float c) { compliance_ = c < 0 ? 0 : c; }
+    // Velocity share the rope's particles lose per second.
+    float Damping() const { return damping_; }
+    void SetDamping(float d) { damping_ = d < 0 ? 0 : d; }
+    // Half the rope's thickness: the ball's surface rests this far from the rope's centre line.
+    float Thickness() const { return thickness_; }
+    void SetThickness(float t) { thickness_ = t < 0 ? 0 : t; }
+    float ParticleMass() const { return particleMass_; }
+    void SetParticleMass(float m) { particleMass_ = m > 1e-4f ? m : 1e-4f; }
+    float GravityScale() const { return gravityScale_; }
+    void SetGravityScale(float g) { gravityScale_ = g; }
+
+    // World position of the rope's object.
+    Vec3 Position() const;
+    // Particle positions in world units, from the start pin to the end pin (empty before binding).
+    const std::vector<Vec3>& Particles() const { return x_; }
+    // Index of the particle bound to the control pin (-1 without one).
+    int32_t ControlParticle() const { return controlIndex_; }
+    // Lays the particles out again along start pin - control pin - end pin, at rest.
+    void Rebind();
+
+    // Bodies in contact with the rope in the last step.
+    bool IsTouching(const Rigidbody* body) const;
+    bool IsTouched() const { return !touching_.empty(); }
+    // Leaves body alone for the next steps physics steps.
+    void IgnoreBodyFor(Rigidbody* body, int32_t steps);
+    bool IsIgnoring(const Rigidbody* body) const;
+
+    // Raised when a body starts touching the rope; the rope's object also receives OnContact.
+    Event<Rigidbody*> BodyEntered{"Rope.BodyEntered"};
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
+
+private:
+    friend class RopeSolver;
+    struct Ignore {
+        Ref<Rigidbody> body;
+        int32_t steps = 0;    // left
+        int32_t elapsed = 0;  // since it began
+        int32_t clearAfter = 0;  // may end early once out of reach after this many steps
+    };
+    void IgnoreBody(Rigidbody* body, int32_t steps, int32_t clearAfter);
+    // Distance from p to the rope's centre line.
+    float DistanceTo(Vec3 p) const;
+    bool Bind();
+    void PinTargets(Vec3& a, Vec3& b, Vec3& c) const;
+
+    Ref<RopeSolver> solver_;
+    Ref<GameObject> startPin_;
+    Ref<GameObject> endPin_;
+    Ref<Rigidbody> controlPin_;
+    int32_t particleCount_ = 25;
+    float restLengthScale_ = 1.0f;
+    float compliance_ = 1e-6f;
+    float damping_ = 2.0f;
+    float thickness_ = 0.03f;
+    float particleMass_ = 0.02f;
+    float gravityScale_ = 1.0f;
+
+    bool bound_ = false;
+    bool registered_ = false;
+    int32_t controlIndex_ = -1;
+    std::vector<Vec3> x_;
+    std::vector<Vec3> prev_;
+    std::vector<Vec3> v_;
+    std::vector<float> w_;
+    std::vector<float> rest_;
+    std::vector<float> lambda_;
+    Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
+    Vec3 pinTo_[3];
+    Vec3 boundsMin_, boundsMax_;
+    std::vector<Ref<Rigidbody>> touching_;
+    std::vector<Ref<Rigidbody>> touchingNow_;
+    std::vector<Ignore> ignores_;
+};
+
+}  // namespace hop

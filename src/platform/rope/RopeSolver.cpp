@@ -1,0 +1,428 @@
+#include "platform/rope/RopeSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/rope/Rope.h"
+
+namespace hop {
+
+HOP_REGISTER_COMPONENT(RopeSolver);
+
+namespace {
+
+// Beyond contact distance plus this, a ball counts as out of a rope's reach.
+constexpr float kReachMargin = 0.05f;
+
+}  // namespace
+
+RopeSolver::RopeSolver() {
+    ropes_.reserve(16);
+    balls_.reserve(8);
+    stamps_.reserve(8);
+    notices_.reserve(8);
+}
+
+RopeSolver::~RopeSolver() {
+    for (Rope* r : ropes_) r->registered_ = false;
+    if (registered_)
+        if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveSolver(this);
+}
+
+void RopeSolver::Fields(FieldVisitor& v) {
+    v("iterations", iterations_);
+    v("minSubsteps", minSubsteps_);
+    v("maxSubsteps", maxSubsteps_);
+    v("maxTravelPerSubstep", maxTravelPerSubstep_);
+    v("friction", friction_);
+    v("rollingResistance", rollingResistance_);
+    v("launchIgnoreSteps", launchIgnoreSteps_);
+    v("launchClearSteps", launchClearSteps_);
+    int64_t layers = bodyLayers_;
+    v("bodyLayers", layers);
+    bodyLayers_ = static_cast<uint32_t>(layers);
+    iterations_ = std::max(iterations_, 1);
+    minSubsteps_ = std::max(minSubsteps_, 1);
+    maxSubsteps_ = std::max(maxSubsteps_, minSubsteps_);
+    maxTravelPerSubstep_ = std::clamp(maxTravelPerSubstep_, 0.05f, 0.9f);
+}
+
+void RopeSolver::OnEnabled() {
+    PhysicsWorld::Get().AddSolver(this);
+    registered_ = true;
+}
+
+void RopeSolver::OnDisabled() {
+    if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveSolver(this);
+    registered_ = false;
+    balls_.clear();
+    notices_.clear();
+}
+
+void RopeSolver::OnDestroyed() {
+    for (Rope* r : ropes_) r->registered_ = false;
+    ropes_.clear();
+}
+
+void RopeSolver::Add(Rope* rope) {
+    if (std::find(ropes_.begin(), ropes_.end(), rope) == ropes_.end()) ropes_.push_back(rope);
+}
+
+void RopeSolver::Remove(Rope* rope) { ropes_.erase(std::remove(ropes_.begin(), ropes_.end(), rope), ropes_.end()); }
+
+void RopeSolver::IgnoreBodyFor(Rigidbody* body, int32_t steps) {
+    for (Rope* r : ropes_) r->IgnoreBodyFor(body, steps);
+}
+
+void RopeSolver::Gather(float dt) {
+    balls_.clear();
+    PhysicsWorld& w = PhysicsWorld::Get();
+    for (Rigidbody* rb : w.Bodies()) {
+        if (!rb->inWorld_ || rb->isKinematic_ || !((bodyLayers_ >> (rb->gameObject()->Layer() & 31)) & 1u)) continue;
+        SphereCollider* sphere = nullptr;
+        for (Collider* c : rb->colliders_)
+            if (auto* s = dynamic_cast<SphereCollider*>(c); s && !s->IsTrigger()) {
+                sphere = s;
+                break;
+            }
+        if (!sphere) continue;
+        btRigidBody* body = rb->body_;
+        Ball b;
+        b.raw = rb;
+        b.sphere = sphere;
+        b.radius = sphere->WorldRadius();
+        b.invMass = body->getInvMass();
+        b.start = sphere->WorldCenter();
+        b.start.z = 0;
+        b.vel = FromBt(body->getLinearVelocity());
+        b.accel = FromBt(body->getGravity()) + FromBt(body->getTotalForce()) * b.invMass;
+        b.accel.z = b.vel.z = 0;
+        Vec3 end = b.start + (b.vel + b.accel * dt) * dt;
+        Vec3 lo{std::min(b.start.x, end.x), std::min(b.start.y, end.y), 0};
+        Vec3 hi{std::max(b.start.x, end.x), std::max(b.start.y, end.y), 0};
+        bool near = false;
+        for (Rope* r : ropes_) {
+            if (!r->bound_) continue;
+            float m = b.radius + r->thickness_ + kReachMargin;
+            if (lo.x - m <= r->boundsMax_.x && hi.x + m >= r->boundsMin_.x && lo.y - m <= r->boundsMax_.y &&
+                hi.y + m >= r->boundsMin_.y) {
+                near = true;
+                break;
+            }
+        }
+        // A launch: game code replaced the velocity of a ball lying in a rope.
+        Stamp* st = nullptr;
+        for (Stamp& s : stamps_)
+            if (s.body.Get() == rb) st = &s;
+        if (!st) {
+            for (Stamp& s : stamps_)
+                if (!s.body) st = &s;
+            if (!st) {
+                stamps_.push_back({});
+                st = &stamps_.back();
+            }
+            st->body = rb;
+            st->stamp = rb->VelocityStamp();
+        }
+        if (st->stamp != rb->VelocityStamp()) {
+            st->stamp = rb->VelocityStamp();
+            for (Rope* r : ropes_)
+                if (r->IsTouching(rb)) r->IgnoreBody(rb, launchIgnoreSteps_, launchClearSteps_);
+        }
+        if (!near) continue;
+        b.body = rb;
+        b.pos = b.start;
+        b.planeCount = rb->planeCount_;
+        for (int i = 0; i < b.planeCount; ++i) {
+            b.planePoint[i] = rb->planePoint_[i];
+            b.planeNormal[i] = rb->planeNormal_[i];
+            b.planePoint[i].z = b.planeNormal[i].z = 0;
+        }
+        balls_.push_back(b);
+    }
+}
+
+void RopeSolver::BeforeWorldStep(float dt) {
+    // Pins: where they were at the end of the last step, and where they are now.
+    float pinTravel = 0;
+    for (Rope* r : ropes_) {
+        if (!r->bound_ && !r->Bind()) continue;
+        if (!r->startPin_ || !r->endPin_) {
+            r->bound_ = false;
+            continue;
+        }
+        Vec3 a, b, c;
+        r->PinTargets(a, b, c);
+        for (int i = 0; i < 3; ++i) r->pinFrom_[i] = r->pinTo_[i];
+        r->pinTo_[0] = a;
+        r->pinTo_[1] = b;
+        r->pinTo_[2] = c;
+        for (int i = 0; i < 3; ++i) pinTravel = std::max(pinTravel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
+        Vec3 lo = r->x_[0], hi = r->x_[0];
+        for (const Vec3& p : r->x_) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+        }
+        for (const Vec3& p : r->pinTo_) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+        }
+        r->boundsMin_ = lo;
+        r->boundsMax_ = hi;
+        r->touchingNow_.clear();
+    }
+    Gather(dt);
+
+    // Ignores run down; one ends early once its ball is out of reach.
+    for (Rope* r : ropes_) {
+        for (Rope::Ignore& ig : r->ignores_) {
+            Rigidbody* rb = ig.body.Get();
+            if (!rb) {
+                ig.steps = 0;
+                continue;
+            }
+            ++ig.elapsed;
+            --ig.steps;
+            if (ig.elapsed > ig.clearAfter && r->bound_) {
+                float reach = r->thickness_ + kReachMargin;
+                for (const Ball& b : balls_)
+                    if (b.raw == rb) reach += b.radius;
+                if (r->DistanceTo(rb->transform().Position()) > reach + 0.3f) ig.steps = 0;
+            }
+        }
+        r->ignores_.erase(std::remove_if(r->ignores_.begin(), r->ignores_.end(),
+                                         [](const Rope::Ignore& ig) { return ig.steps <= 0; }),
+                          r->ignores_.end());
+    }
+
+    // Substeps: no ball or pin moves more than a share of a contact distance in one.
+    float maxTravel = pinTravel;
+    float minReach = 1e9f;
+    for (const Ball& b : balls_) {
+        maxTravel = std::max(maxTravel, (b.vel + b.accel * dt).Length() * dt);
+        for (Rope* r : ropes_) minReach = std::min(minReach, b.radius + r->thickness_);
+    }
+    if (minReach > 1e8f) minReach = 0.3f;
+    int sub = minSubsteps_;
+    float allowed = maxTravelPerSubstep_ * minReach;
+    if (allowed > 0) sub = std::max(sub, static_cast<int>(std::ceil(maxTravel / allowed)));
+    sub = std::clamp(sub, minSubsteps_, maxSubsteps_);
+    lastSubsteps_ = sub;
+    const float h = dt / static_cast<float>(sub);
+    for (int s = 0; s < sub; ++s) Substep(h, static_cast<float>(s + 1) / static_cast<float>(sub));
+    EndStep(dt);
+}
+
+void RopeSolver::Substep(float h, float alpha) {
+    const Vec3 g = PhysicsWorld::Get().Gravity();
+    for (Rope* r : ropes_) {
+        if (!r->bound_) continue;
+        const float keep = std::max(0.0f, 1.0f - r->damping_ * h);
+        const Vec3 gr = g * r->gravityScale_;
+        const size_t n = r->x_.size();
+        for (size_t i = 0; i < n; ++i) {
+            r->prev_[i] = r->x_[i];
+            if (r->w_[i] == 0) continue;
+            r->v_[i] = (r->v_[i] + gr * h) * keep;
+            r->x_[i] += r->v_[i] * h;
+        }
+        r->x_.front() = Vec3::Lerp(r->pinFrom_[0], r->pinTo_[0], alpha);
+        r->x_.back() = Vec3::Lerp(r->pinFrom_[1], r->pinTo_[1], alpha);
+        if (r->controlIndex_ >= 0)
+            r->x_[static_cast<size_t>(r->controlIndex_)] = Vec3::Lerp(r->pinFrom_[2], r->pinTo_[2], alpha);
+        std::fill(r->lambda_.begin(), r->lambda_.end(), 0.0f);
+    }
+    for (Ball& b : balls_) {
+        b.prev = b.pos;
+        b.vel += b.accel * h;
+        b.pos += b.vel * h;
+        b.touchedSub = false;
+        b.pushSub = {};
+        b.ropeVelSub = {};
+    }
+    for (int it = 0; it < iterations_; ++it) {
+        for (Rope* r : ropes_) {
+            if (!r->bound_) continue;
+            const float alphaT = r->compliance_ / (h * h);
+            auto& x = r->x_;
+            auto& w = r->w_;
+            for (size_t i = 0; i + 1 < x.size(); ++i) {
+                float wsum = w[i] + w[i + 1];
+                if (wsum == 0) continue;
+                Vec3 d = x[i] - x[i + 1];
+                float len = d.Length();
+                if (len < 1e-9f) continue;
+                Vec3 nrm = d / len;
+                float c = len - r->rest_[i];
+                float dl = (-c - alphaT * r->lambda_[i]) / (wsum + alphaT);
+                r->lambda_[i] += dl;
+                x[i] += nrm * (w[i] * dl);
+                x[i + 1] -= nrm * (w[i + 1] * dl);
+            }
+        }
+        for (Ball& b : balls_) {
+            for (Rope* r : ropes_)
+                if (r->bound_ && !r->IsIgnoring(b.raw)) SolveContacts(b, *r, h);
+            // The ball's last contacts with the world's colliders hold while the rope pushes it.
+            for (int k = 0; k < b.planeCount; ++k) {
+                float d = Vec3::Dot(b.pos - b.planePoint[k], b.planeNormal[k]);
+                if (d < b.radius) b.pos += b.planeNormal[k] * (b.radius - d);
+            }
+        }
+    }
+    for (Rope* r : ropes_) {
+        if (!r->bound_) continue;
+        const float inv = 1.0f / h;
+        for (size_t i = 0; i < r->x_.size(); ++i) r->v_[i] = (r->x_[i] - r->prev_[i]) * inv;
+    }
+    for (Ball& b : balls_) {
+        b.vel = (b.pos - b.prev) / h;
+        if (!b.touchedSub) continue;
+        // Friction and rolling resistance act on the ball's motion along the rope.
+        Vec3 n = b.pushSub.Normalized();
+        Vec3 rel = b.vel - b.ropeVelSub;
+        Vec3 tang = rel - n * Vec3::Dot(rel, n);
+        float tl = tang.Length();
+        if (tl > 1e-9f) {
+            float dvn = b.pushSub.Length() / h;
+            float cut = std::min(tl, friction_ * dvn) + (tl - std::min(tl, friction_ * dvn)) * std::min(1.0f, rollingResistance_ * h);
+            b.vel -= tang * (cut / tl);
+        }
+    }
+}
+
+void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
+    const float reach = b.radius + r.thickness_;
+    auto& x = r.x_;
+    auto& px = r.prev_;
+    auto& w = r.w_;
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+        Vec3 a = x[i], ab = x[i + 1] - a;
+        float l2 = ab.SqrLength();
+        float t = l2 > 1e-12f ? Mathf::Clamp01(Vec3::Dot(b.pos - a, ab) / l2) : 0.0f;
+        Vec3 q = a + ab * t;
+        Vec3 d = b.pos - q;
+        float dist = d.Length();
+        if (dist >= reach) continue;
+        // Which side the ball was on at the start of the substep decides the push direction,
+        // so a ball that crossed the line within one substep is pushed back, not through.
+        Vec3 pa = px[i], pab = px[i + 1] - pa;
+        Vec3 pq = pa + pab * t;
+        Vec3 side = b.prev - pq;
+        Vec3 n;
+        float depth;
+        if (dist > 1e-6f) {
+            n = d / dist;
+            depth = reach - dist;
+            if (Vec3::Dot(side, n) < 0 && side.SqrLength() > 1e-12f) {
+                n = -n;
+                depth = reach + dist;
+            }
+        } else {
+            Vec3 perp{-ab.y, ab.x, 0};
+            perp = perp.Normalized();
+            if (Vec3::Dot(side, perp) < 0) perp = -perp;
+            n = perp;
+            depth = reach;
+        }
+        float wa = w[i] * (1 - t), wb = w[i + 1] * t;
+        float wsum = b.invMass + wa * (1 - t) + wb * t;
+        if (wsum <= 0) continue;
+        float lambda = depth / wsum;
+        b.pos += n * (b.invMass * lambda);
+        x[i] -= n * (wa * lambda);
+        x[i + 1] -= n * (wb * lambda);
+        b.pushSub += n * (b.invMass * lambda);
+        b.ropeVelSub = (Vec3::Lerp(x[i], x[i + 1], t) - Vec3::Lerp(px[i], px[i + 1], t)) / h;
+        b.touchedSub = true;
+        b.touched = true;
+        if (std::find_if(r.touchingNow_.begin(), r.touchingNow_.end(),
+                         [&](const Ref<Rigidbody>& rb) { return rb.Get() == b.raw; }) == r.touchingNow_.end())
+            r.touchingNow_.push_back(Ref<Rigidbody>(b.raw));
+    }
+}
+
+void RopeSolver::EndStep(float dt) {
+    for (Ball& b : balls_) {
+        if (!b.touched) continue;
+        // The world integrates v += a dt, then x += v dt: give it the velocity that lands on the solve.
+        b.landing = (b.pos - b.start) / dt;
+        Vec3 set = b.landing - b.accel * dt;
+        b.raw->body_->setLinearVelocity(btVector3(set.x, set.y, 0));
+    }
+    // Contact-enter notices for the ropes' objects.
+    for (Rope* r : ropes_) {
+        for (const Ref<Rigidbody>& now : r->touchingNow_) {
+            Rigidbody* rb = now.Get();
+            if (!rb || r->IsTouching(rb)) continue;
+            Vec3 c = rb->transform().Position();
+            Vec3 q = c;
+            float best = 1e30f;
+            for (size_t i = 0; i + 1 < r->x_.size(); ++i) {
+                Vec3 a = r->x_[i], ab = r->x_[i + 1] - a;
+                float l2 = ab.SqrLength();
+                float t = l2 > 0 ? Mathf::Clamp01(Vec3::Dot(c - a, ab) / l2) : 0;
+                Vec3 p = a + ab * t;
+                if ((c - p).SqrLength() < best) best = (c - p).SqrLength(), q = p;
+            }
+            Vec3 n = (q - c).Normalized();  // from the ball into the rope
+            float radius = 0;
+            for (const Ball& b : balls_)
+                if (b.raw == rb) radius = b.radius;
+            notices_.push_back({Ref<Rope>(r), now, n, c + n * radius, -rb->Velocity()});
+        }
+        r->touching_.swap(r->touchingNow_);
+    }
+}
+
+void RopeSolver::AfterWorldStep(float dt) {
+    for (Ball& b : balls_) {
+        if (!b.touched || !b.body) continue;
+        btRigidBody* body = b.raw->body_;
+        Vec3 v = FromBt(body->getLinearVelocity());
+        // Untouched by the world's own contacts: keep the rope's end velocity rather than the step's mean.
+        if ((v - b.landing).Length() <= 1e-3f * (1.0f + b.landing.Length())) body->setLinearVelocity(btVector3(b.vel.x, b.vel.y, 0));
+    }
+}
+
+void RopeSolver::DeliverNotices() {
+    for (size_t i = 0; i < notices_.size(); ++i) {
+        Notice n = notices_[i];
+        Rope* rope = n.rope.Get();
+        Rigidbody* rb = n.body.Get();
+        if (!rope || !rb) continue;
+        rope->BodyEntered.Raise(rb);
+        if (!rope->Alive() || !rb->Alive()) continue;
+        Collision c;
+        c.rigidbody = rb;
+        c.gameObject = rb->gameObject();
+        for (Collider* col : rb->colliders_)
+            if (dynamic_cast<SphereCollider*>(col)) c.collider = col;
+        c.normal = n.normal;  // from the ball into the rope
+        c.point = n.point;
+        c.relativeVelocity = n.velocity;
+        GameObject* o = rope->gameObject();
+        const auto& cs = o->Components();
+        for (size_t k = 0; k < cs.size(); ++k) {
+            Component* comp = cs[k].get();
+            if (!comp->Alive() || !comp->IsActiveAndEnabled()) continue;
+            try {
+                comp->OnContact(c);
+            } catch (const std::exception& ex) {
+                Log::Error(std::string(comp->TypeName()) + ".OnContact failed: " + ex.what());
+            }
+            if (!o->Alive()) break;
+        }
+    }
+    notices_.clear();
+}
+
+}  // namespace hop

@@ -1,0 +1,131 @@
+#pragma once
+// RopeSolver: steps every rope attached to it, together with the balls lying in them, once per
+// physics step just before the rigid-body world steps. One per scene; ropes attach to it.
+//
+// Coupling: each ball (a dynamic body with a solid sphere collider on the solver's body layers)
+// near a rope is predicted as the world would move it, solved with the ropes in small substeps
+// (position-based, a hard ball-versus-segment contact, the ball's last contact planes against the
+// world's colliders kept too), and then given the velocity that lands the world's integration
+// exactly on the solved position. A ball the rope did not touch is left alone.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace hop {
+
+class Rope;
+class Rigidbody;
+class SphereCollider;
+
+class RopeSolver : public Component {
+    HOP_COMPONENT(RopeSolver)
+public:
+    RopeSolver();
+    ~RopeSolver() override;
+    void Fields(FieldVisitor& v) override;
+
+    // Solver iterations in each substep.
+    int32_t Iterations() const { return iterations_; }
+    void SetIterations(int32_t n) { iterations_ = n < 1 ? 1 : n; }
+    // Substeps per physics step: at least minSubsteps, more for fast balls so that a ball never moves
+    // more than maxTravelPerSubstep (a fraction of its contact distance) in one substep.
+    int32_t MinSubsteps() const { return minSubsteps_; }
+    void SetMinSubsteps(int32_t n) { minSubsteps_ = n < 1 ? 1 : n; }
+    int32_t MaxSubsteps() const { return maxSubsteps_; }
+    void SetMaxSubsteps(int32_t n) { maxSubsteps_ = n < 1 ? 1 : n; }
+    float MaxTravelPerSubstep() const { return maxTravelPerSubstep_; }
+    // Friction between ball and rope (position-based, static below this ratio of the push).
+    float Friction() const { return friction_; }
+    void SetFriction(float f) { friction_ = f < 0 ? 0 : f; }
+    // Rolling resistance: the share of the ball's velocity along the rope lost per second while it lies in one.
+    float RollingResistance() const { return rollingResistance_; }
+    void SetRollingResistance(float r) { rollingResistance_ = r < 0 ? 0 : r; }
+    // A ball whose velocity game code replaced while it touched a rope (a launch) is not touched by
+    // that rope again for launchIgnoreSteps steps, or sooner once it has been out of the rope's reach
+    // after at least launchClearSteps steps.
+    int32_t LaunchIgnoreSteps() const { return launchIgnoreSteps_; }
+    void SetLaunchIgnoreSteps(int32_t n) { launchIgnoreSteps_ = n < 0 ? 0 : n; }
+    int32_t LaunchClearSteps() const { return launchClearSteps_; }
+    void SetLaunchClearSteps(int32_t n) { launchClearSteps_ = n < 0 ? 0 : n; }
+    // The layers whose balls the ropes carry.
+    uint32_t BodyLayers() const { return bodyLayers_; }
+    void SetBodyLayers(uint32_t mask) { bodyLayers_ = mask; }
+
+    const std::vector<Rope*>& Ropes() const { return ropes_; }
+    // Every attached rope leaves body alone for the next steps physics steps.
+    void IgnoreBodyFor(Rigidbody* body, int32_t steps);
+    // Substeps used in the last step (for tuning and tests).
+    int32_t LastSubsteps() const { return lastSubsteps_; }
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
+
+    // Called by the physics world around its step, and after its own notices.
+    void BeforeWorldStep(float dt);
+    void AfterWorldStep(float dt);
+    void DeliverNotices();
+
+private:
+    friend class Rope;
+    void Add(Rope* rope);
+    void Remove(Rope* rope);
+
+    struct Stamp {
+        Ref<Rigidbody> body;
+        uint32_t stamp = 0;
+    };
+    struct Notice {
+        Ref<Rope> rope;
+        Ref<Rigidbody> body;
+        Vec3 normal, point, velocity;
+    };
+
+    struct Ball {
+        Ref<Rigidbody> body;
+        Rigidbody* raw = nullptr;
+        SphereCollider* sphere = nullptr;
+        float radius = 0;
+        float invMass = 0;
+        Vec3 start;       // position before the step
+        Vec3 pos;         // solved position
+        Vec3 prev;        // position at the start of the substep
+        Vec3 vel;         // solved velocity
+        Vec3 accel;       // gravity and forces over the step
+        Vec3 landing;     // velocity the world should end the step with
+        int32_t planeCount = 0;
+        Vec3 planePoint[4];
+        Vec3 planeNormal[4];
+        bool touched = false;  // a rope pushed it in this step
+        bool touchedSub = false;
+        Vec3 pushSub;          // normal push of this substep (for friction)
+        Vec3 ropeVelSub;       // velocity of the rope where it touched
+    };
+    void Gather(float dt);
+    void Substep(float h, float alpha);
+    void SolveContacts(Ball& b, Rope& r, float h);
+    void EndStep(float dt);
+
+    int32_t iterations_ = 4;
+    int32_t minSubsteps_ = 2;
+    int32_t maxSubsteps_ = 16;
+    float maxTravelPerSubstep_ = 0.5f;
+    float friction_ = 0.3f;
+    float rollingResistance_ = 2.0f;
+    int32_t launchIgnoreSteps_ = 15;
+    int32_t launchClearSteps_ = 4;
+    uint32_t bodyLayers_ = 0xffffffffu;
+
+    std::vector<Rope*> ropes_;
+    std::vector<Ball> balls_;
+    std::vector<Stamp> stamps_;
+    std::vector<Notice> notices_;
+    int32_t lastSubsteps_ = 0;
+    bool registered_ = false;
+};
+
+}  // namespace hop
