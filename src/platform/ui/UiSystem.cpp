@@ -7,8 +7,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiPainter.h"
 
 namespace hop {
 
@@ -16,8 +20,7 @@ namespace {
 
 const StartupRegistrar kInstall(StartupPhase::BeforeSceneLoad, [] { Engine::AddSystem(&UiSystem::Instance()); });
 
-Vec2 g_viewCenter;
-float g_viewOrthoSize = 5;
+constexpr float kDefaultOrthoSize = 5;
 
 struct WalkState {
     UiSystem::Visitor fn;
@@ -62,6 +65,7 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
     v.screenRect = space.Apply(rect);
     v.drawRect = drawSpace.Apply(rect);
     v.drawPivot = drawSpace.Apply(pivot);
+    v.drawScale = drawSpace.scale;
     v.blocksRaycasts = blocks;
     for (const auto& c : obj->Components()) {
         if (!c->Alive() || !c->Enabled()) continue;
@@ -177,22 +181,54 @@ void UiSystem::OnSceneUnload() {
     pressedHandler_ = nullptr;
 }
 
-void UiSystem::SetCameraView(Vec2 center, float orthographicSize) {
-    g_viewCenter = center;
-    g_viewOrthoSize = orthographicSize;
-}
-
 Vec3 UiSystem::ScreenToWorld(Vec2 s) {
-    float unitsPerPixel = 2 * g_viewOrthoSize / static_cast<float>(Screen::Height());
-    Vec2 half{Screen::Width() * 0.5f, Screen::Height() * 0.5f};
-    Vec2 w = g_viewCenter + (s - half) * unitsPerPixel;
+    if (Camera* cam = Camera::Main()) return cam->ScreenToWorldPoint({s.x, s.y, -cam->transform().Position().z});
+    float unitsPerPixel = 2 * kDefaultOrthoSize / static_cast<float>(Screen::Height());
+    Vec2 w = (s - ScreenRectOfReference().Center()) * unitsPerPixel;
     return {w.x, w.y, 0};
 }
 
 Vec2 UiSystem::WorldToScreen(Vec3 w) {
-    float pixelsPerUnit = static_cast<float>(Screen::Height()) / (2 * g_viewOrthoSize);
-    Vec2 half{Screen::Width() * 0.5f, Screen::Height() * 0.5f};
-    return half + (w.xy() - g_viewCenter) * pixelsPerUnit;
+    if (Camera* cam = Camera::Main()) return cam->WorldToScreenPoint(w).xy();
+    float pixelsPerUnit = static_cast<float>(Screen::Height()) / (2 * kDefaultOrthoSize);
+    return ScreenRectOfReference().Center() + w.xy() * pixelsPerUnit;
+}
+
+namespace {
+
+void DrawImage(UiPainter& painter, const Image& img, const UiVisit& v) {
+    Color c = img.color;
+    c.a = v.alpha;
+    if (c.a <= 0) return;
+    UiFan fan = img.Shape(img.DrawRect(v.drawRect, v.drawPivot));
+    if (fan.count < 3) return;
+    if (img.sprite) painter.TexturedFan(fan.points, fan.uvs, fan.count, *img.sprite, c);
+    else painter.Polygon(fan.points, fan.count, c);
+}
+
+void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
+    Color c = t.color;
+    c.a = v.alpha;
+    if (c.a <= 0 || t.text.empty() || t.fontSize <= 0) return;
+    std::shared_ptr<Font> font = t.font ? t.font : Font::Default();
+    if (!font) return;
+    // A scaled element draws its text scaled too (a punch on a label).
+    float size = static_cast<float>(t.fontSize) * std::fabs(v.drawScale.y);
+    if (size <= 0) return;
+    uint64_t key = (uint64_t{t.Slot()} << 32) | t.Gen();
+    painter.Label(key, t.text, *font, size, t.alignment, v.drawRect, c);
+}
+
+}  // namespace
+
+void UiSystem::Draw(UiPainter& painter) {
+    Walk(
+        [](void* ctx, const UiVisit& v) {
+            auto& p = *static_cast<UiPainter*>(ctx);
+            if (auto* img = dynamic_cast<const Image*>(v.graphic)) DrawImage(p, *img, v);
+            else if (auto* txt = dynamic_cast<const Text*>(v.graphic)) DrawText(p, *txt, v);
+        },
+        &painter);
 }
 
 }  // namespace hop

@@ -1,4 +1,5 @@
 #include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
 #include "UiFixture.h"
 
@@ -94,16 +95,18 @@ TEST_F(LayoutTest, SetSizeKeepsAnchorsAndWorldPositionFollowsTheCameraView) {
     EXPECT_EQ(rt->sizeDelta, (Vec2{60, 80}));
     EXPECT_EQ(rt->Size(), (Vec2{600, 80}));
 
-    // A view 10 units high centred at (2, 3): 192 pixels per unit.
-    UiSystem::SetCameraView({2, 3}, 5);
+    // The main camera shows 10 units of height centred at (2, 3): 192 pixels per unit.
+    GameObject* cam = Engine::ActiveScene()->CreateObject("Camera");
+    cam->transform().SetPosition({2, 3, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 5;
     rt->SetAnchoredPosition({192, -384});
     Vec3 w = rt->WorldPosition();
     EXPECT_FLOAT_EQ(w.x, 3);
     EXPECT_FLOAT_EQ(w.y, 1);
+    EXPECT_FLOAT_EQ(w.z, 0);
     Vec2 back = UiSystem::WorldToScreen(w);
     EXPECT_FLOAT_EQ(back.x, 540 + 192);
     EXPECT_FLOAT_EQ(back.y, 960 - 384);
-    UiSystem::SetCameraView({0, 0}, 5);
 }
 
 }  // namespace
