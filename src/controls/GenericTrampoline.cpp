@@ -32,7 +32,7 @@ void GenericTrampoline::OnValidate() {
 
 void GenericTrampoline::OnCreated() {
     OnValidate();
-    if (hop::Rope* rope = _rope.Get()) rope->Attach(GameManager::MainRopeSolver());
+    if (hop::Rope* rope = _rope.Get()) rope->Attach(GameManager::MainRopeSolver.Get());
     DisableControlPin();
 }
 

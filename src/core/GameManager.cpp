@@ -8,7 +8,6 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
-#include "platform/rope/RopeSolver.h"
 
 namespace Root::Scripts {
 
@@ -28,7 +27,7 @@ void GameManager::OnCreated() {
 
     // Every rope trampoline attaches to the main solver when created, so it exists before any level.
     hop::GameObject* solver = hop::Instantiate(ropeSolver);
-    s_mainRopeSolver = solver ? solver->GetComponentInChildren<hop::RopeSolver>(true) : nullptr;
+    MainRopeSolver = solver ? solver->GetComponent<hop::RopeSolver>() : nullptr;
 
     hop::GameObject* camera = mainCamera.Get();
     _followPlayer = camera ? camera->GetComponent<Elements::FollowPlayer>() : nullptr;

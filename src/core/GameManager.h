@@ -7,10 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
-
-namespace hop {
-class RopeSolver;
-}
+#include "platform/rope/RopeSolver.h"
 
 namespace Root::Scripts {
 
@@ -32,15 +29,14 @@ public:
     // Engine logging on or off for this run.
     bool debugEnabled = true;
 
-    // The solver component of the spawned rope solver; every trampoline's rope attaches to it.
-    static hop::RopeSolver* MainRopeSolver() { return s_mainRopeSolver.Get(); }
+    // The solver of the spawned rope solver object; replaced on every scene load.
+    static inline hop::Ref<hop::RopeSolver> MainRopeSolver;
 
     void Fields(hop::FieldVisitor& v) override;
     void OnCreated() override;
     void OnFirstFrame() override;
 
 private:
-    static inline hop::Ref<hop::RopeSolver> s_mainRopeSolver;
     hop::Ref<Elements::FollowPlayer> _followPlayer;
 };
 
