@@ -98,18 +98,28 @@ RenderContext& ContextFor(SDL_Renderer* r) {
 }
 
 // Fonts by (file, pixel size), shared by all renderers.
-TTF_Font* FontFor(const std::string& file, int pixels) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    auto key = std::make_pair(file, pixels);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    if (fonts.size() > 48) {
-        // Window resizes make new sizes; drawn texts keep their pictures, so fonts can go.
+struct FontCache {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    void Close() {
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
         fonts.clear();
     }
+    ~FontCache() {
+        Close();
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
+TTF_Font* FontFor(const std::string& file, int pixels) {
+    static FontCache cache;
+    auto& fonts = cache.fonts;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    auto key = std::make_pair(file, pixels);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    // Window resizes make new sizes; drawn texts keep their pictures, so fonts can go.
+    if (fonts.size() > 48) cache.Close();
     TTF_Font* f = TTF_OpenFont(file.c_str(), pixels);
     if (!f) Log::Error("Font not loaded: " + file + ": " + TTF_GetError());
     fonts.emplace(key, f);
