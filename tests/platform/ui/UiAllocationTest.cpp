@@ -1,45 +1,12 @@
-// Counts heap allocations while the UI routes a whole gesture and draws. The allocator is interposed
-// for this test program (operator new ends in malloc); counting is on only inside the measured frames.
-#include <atomic>
-#include <cstdlib>
-
+// Counts heap allocations while the UI routes whole gestures and draws, once warm.
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPainter.h"
 #include "platform/ui/UiSystem.h"
+#include "support/AllocationCounter.h"
 #include "UiFixture.h"
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#ifndef HOPLINE_SANITIZE
-extern "C" {
-void* malloc(size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(size_t a, size_t b) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(a, b);
-}
-void* realloc(void* p, size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
-}
-#endif
 
 using namespace hop;
 
@@ -65,9 +32,7 @@ int g_clicks = 0;
 class UiAllocationTest : public uitest::UiFixture {};
 
 TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
-#ifdef HOPLINE_SANITIZE
-    GTEST_SKIP() << "the sanitizer replaces the allocator";
-#endif
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
     GameObject* back = NewCanvas("Back");
     GameObject* front = NewCanvas("Front", 2);
     Image* surface = NewFullImage("Surface", back);
@@ -98,11 +63,9 @@ TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
         UiSystem::Instance().Draw(painter);
     };
     gesture();  // warm up
-    g_allocations = 0;
-    g_counting = true;
+    hoptest::AllocationCounter::Start();
     for (int i = 0; i < 5; ++i) gesture();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
     EXPECT_EQ(pad->pulled, (Vec2{0, -600}));
     EXPECT_EQ(g_clicks, 6);
     EXPECT_GT(painter.calls, 0);
