@@ -1,18 +1,303 @@
 #include "levels/ConfigBuilderManager.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/Hub.h"
+#include "core/PlayerProfile.h"
+#include "elements/Mover.h"
+#include "elements/Rotator.h"
+#include "elements/Shaker.h"
+#include "levels/BackgroundData.h"
+#include "levels/Backgrounds.h"
+#include "levels/Item.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
 
 namespace Root::Scripts::Levels {
 
 HOP_REGISTER_COMPONENT(ConfigBuilderManager);
 
-void ConfigBuilderManager::Init() { Hub::LoadNextLevel.Subscribe<&ConfigBuilderManager::LoadNextLevel>(this); }
+namespace {
 
-void ConfigBuilderManager::LoadNextLevel() {}
+// Reads the Item settings a template gives its root object, following "template" bases first so that
+// an instance's own settings apply on top, as instantiating would.
+void ReadRootItem(const hop::Template& t, Item& into, bool& found, int depth) {
+    const hop::Json& root = t.Root();
+    if (!root.is_object()) return;
+    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
+        if (auto bt = hop::Resources::Load<hop::Template>(base->get<std::string>()))
+            ReadRootItem(*bt, into, found, depth + 1);
+    auto comps = root.find("components");
+    if (comps == root.end() || !comps->is_array()) return;
+    for (size_t i = 0; i < comps->size(); ++i) {
+        const hop::Json& c = (*comps)[i];
+        auto type = c.find("type");
+        if (!c.is_object() || type == c.end() || *type != Item::kTypeName) continue;
+        try {
+            hop::JsonReader r(c, t.File(), nullptr, nullptr, "/components/" + std::to_string(i));
+            into.Fields(r);
+            found = true;
+        } catch (const hop::DataError& e) {
+            hop::Log::Error(std::string("Item settings not read: ") + e.what());
+        }
+    }
+}
+
+std::string FileOf(const std::string& levelPath) { return hop::Resources::FilePath(levelPath, ".json"); }
+
+std::string ItemPlace(const std::string& file, size_t index, const ItemData& d) {
+    return file + ": item " + std::to_string(index) + " (\"" + d.UniqueId() + "\")";
+}
+
+}  // namespace
+
+void ConfigBuilderManager::Fields(hop::FieldVisitor& v) {
+    v("itemList", itemList);
+    v("defaultParent", defaultParent);
+    v("trampolines", trampolines);
+    v("interactiveElements", interactiveElements);
+    v("platforms", platforms);
+    v("customLevelList", customLevelList);
+}
+
+std::string ConfigBuilderManager::LevelPath(int32_t levelIndex) {
+    return std::string(_levelDirectory) + "/" + _level + std::to_string(levelIndex);
+}
+
+int32_t ConfigBuilderManager::LevelAmount() {
+    // Counted by the files, not by the ones that load: a broken description still holds its number, and
+    // the levels after it keep theirs.
+    int32_t n = 0;
+    const std::string prefix = std::string(_levelDirectory) + "/" + _level;
+    for (const std::string& p : hop::Resources::List(_levelDirectory, ".json")) {
+        if (p.size() <= prefix.size() || p.compare(0, prefix.size(), prefix) != 0) continue;
+        bool digits = std::all_of(p.begin() + static_cast<std::ptrdiff_t>(prefix.size()), p.end(),
+                                  [](unsigned char c) { return std::isdigit(c) != 0; });
+        if (digits) ++n;
+    }
+    hop::Resources::UnloadUnused();
+    return n;
+}
+
+void ConfigBuilderManager::Init() {
+    _currentLevelIndex = PlayerProfile::CurrentLevel();
+    _customLevelList = &customLevelList;
+    if (!_subscribed) {
+        Hub::LoadNextLevel.Subscribe<&ConfigBuilderManager::LoadNextLevel>(this);
+        _subscribed = true;
+    }
+    LoadLevel(false);
+}
 
 void ConfigBuilderManager::OnDestroyed() {
-    Hub::LoadNextLevel.Unsubscribe<&ConfigBuilderManager::LoadNextLevel>(this);
+    if (_subscribed) Hub::LoadNextLevel.Unsubscribe<&ConfigBuilderManager::LoadNextLevel>(this);
+    _subscribed = false;
+}
+
+void ConfigBuilderManager::LoadNextLevel() { LoadLevel(false); }
+
+void ConfigBuilderManager::LoadLevel(bool force) {
+    int32_t n = force ? CurrentLevelIndex : PlayerProfile::CurrentLevel();
+    _currentLevelIndex = n;
+    if (n > LevelAmount()) {
+        PickCustomLevel();
+        return;
+    }
+    LoadLevelConfig();
+    Hub::LevelLoaded.Raise(_currentLevelIndex);
+}
+
+void ConfigBuilderManager::PickCustomLevel() {
+    if (!_customLevelList) _customLevelList = &customLevelList;
+    std::vector<int32_t>& list = *_customLevelList;
+
+    bool removed = false;
+    if (auto it = std::find(list.begin(), list.end(), _prevLevelIndex); it != list.end()) {
+        list.erase(it);
+        removed = true;
+    }
+    int32_t p = 0;
+    if (!list.empty()) {
+        p = list[static_cast<size_t>(hop::Random::Range(0, static_cast<int>(list.size())))];
+    } else {
+        // The list cannot keep the game going on its own: with its one entry just played, that entry
+        // is played again; with no entry, any authored level but the last one drawn.
+        if (!_warnedShortList) {
+            hop::Log::Warning("ConfigBuilderManager: customLevelList has fewer than two entries; " +
+                              std::string(removed ? "its only level is played again" : "drawing from all authored levels"));
+            _warnedShortList = true;
+        }
+        if (removed) {
+            p = _prevLevelIndex;
+        } else {
+            int32_t amount = LevelAmount();
+            if (amount < 1) {
+                hop::Log::Error("ConfigBuilderManager: no level to draw from");
+                Hub::LevelLoaded.Raise(_currentLevelIndex);
+                return;
+            }
+            do p = hop::Random::Range(1, amount + 1);
+            while (amount > 1 && p == _prevLevelIndex);
+        }
+    }
+    if (removed) list.push_back(_prevLevelIndex);
+
+    _currentLevelIndex = p;
+    LoadLevelConfig();
+    _prevLevelIndex = p;
+    Hub::LevelLoaded.Raise(_currentLevelIndex);
+}
+
+void ConfigBuilderManager::ReadItemIds() {
+    std::vector<const hop::Template*> now;
+    now.reserve(itemList.size());
+    for (const auto& t : itemList) now.push_back(t.get());
+    if (now == _itemIdsFor && _itemIds.size() == now.size()) return;
+    _itemIdsFor = std::move(now);
+    _itemIds.assign(itemList.size(), std::string());
+    for (size_t i = 0; i < itemList.size(); ++i) {
+        if (!itemList[i]) continue;
+        Item probe;
+        bool found = false;
+        ReadRootItem(*itemList[i], probe, found, 0);
+        if (found) _itemIds[i] = probe.UniqueId();
+        else hop::Log::Warning("ConfigBuilderManager: " + itemList[i]->File() + " has no Item on its root object");
+    }
+}
+
+std::shared_ptr<hop::Template> ConfigBuilderManager::GetTemplateByUniqueId(const std::string& uniqueId) {
+    ReadItemIds();
+    for (size_t i = 0; i < itemList.size(); ++i)
+        if (itemList[i] && !_itemIds[i].empty() && _itemIds[i] == uniqueId) return itemList[i];
+    return nullptr;
+}
+
+hop::Transform* ConfigBuilderManager::ParentFor(PrefabType type) const {
+    const hop::Ref<hop::GameObject>* ref = &defaultParent;
+    switch (type) {
+        case PrefabType::Trampoline: ref = &trampolines; break;
+        case PrefabType::InteractiveElement: ref = &interactiveElements; break;
+        case PrefabType::Platform: ref = &platforms; break;
+        default: break;
+    }
+    hop::GameObject* g = ref->Get();
+    return g ? &g->transform() : nullptr;
+}
+
+void ConfigBuilderManager::LoadLevelConfig() {
+    const std::string path = LevelPath(_currentLevelIndex);
+    std::shared_ptr<LevelConfig> config = hop::Resources::Load<LevelConfig>(path);
+    if (!config) {
+        // A file that is there but broken has had its error logged by the loader, with file and place.
+        if (hop::Resources::LastError().empty())
+            hop::Log::Info("Level = " + std::to_string(_currentLevelIndex) + " does not exist...");
+        else
+            hop::Log::Error("Level = " + std::to_string(_currentLevelIndex) + " cannot be read; the previous level stays");
+        return;
+    }
+    const std::string file = FileOf(path);
+
+    if (_currentLevelIndex > LevelAmount() - 1) {
+        if (!_firstLaunch) {
+            Backgrounds::SetRandom.Raise();
+            _firstLaunch = true;
+        }
+        if (_currentLevelIndex % 5 == 0) Backgrounds::SetRandom.Raise();
+    } else {
+        const BackgroundData* bg = config->backgroundData.get();
+        Backgrounds::CurrBackgroundId = bg ? bg->id : std::string();
+        Backgrounds::Set.Raise(bg);
+    }
+
+    Clear();
+
+    const auto& items = config->ItemDataList;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ItemData& d = items[i];
+        PrefabType type = d.PrefabType();
+        if (!IsKnownPrefabType(type)) {
+            hop::Log::Error(ItemPlace(file, i, d) + ": prefabType " + std::to_string(static_cast<int32_t>(type)) +
+                            " is not 0 to 3; built under the default parent");
+            type = PrefabType::Undefined;
+        }
+        std::shared_ptr<hop::Template> t = GetTemplateByUniqueId(d.UniqueId());
+        if (!t) {
+            hop::Log::Error(ItemPlace(file, i, d) + ": no template in the builder's itemList has this uniqueId; item skipped");
+            continue;
+        }
+        hop::GameObject* clone = hop::Instantiate(t, d.Position(), d.Rotation(), ParentFor(type));
+        if (!clone) {
+            hop::Log::Error(ItemPlace(file, i, d) + ": the template could not be built; item skipped");
+            continue;
+        }
+        clone->transform().SetLocalScale(d.Scale());
+
+        auto missing = [&](const char* record, const char* component) {
+            hop::Log::Warning(ItemPlace(file, i, d) + ": no " + record + " for the template's " + component +
+                              "; the template's settings stay");
+        };
+        if (auto* r = clone->GetComponent<Elements::Rotator>()) {
+            const RotatorData& s = d.RotatorData();
+            if (!s.Present()) {
+                missing("rotatorData", "Rotator");
+            } else {
+                r->SetUse(s.Use);
+                r->SetAngle(s.Angle);
+                r->SetDuration(s.Duration);
+            }
+        }
+        if (auto* m = clone->GetComponent<Elements::Mover>()) {
+            const MoverData& s = d.MoverData();
+            if (!s.Present()) {
+                missing("moverData", "Mover");
+            } else {
+                m->SetUse(s.Use);
+                m->SetTargetPos(s.TargetPos);
+                m->SetDuration(s.Duration);
+            }
+        }
+        if (auto* sh = clone->GetComponent<Elements::Shaker>()) {
+            const ShakerData& s = d.ShakerData();
+            if (!s.Present()) {
+                missing("shakerData", "Shaker");
+            } else {
+                sh->SetUse(s.Use);
+                sh->SetVector3(s.Vector3);
+                sh->SetVibration(s.Vibration);
+                sh->SetElasticity(s.Elasticity);
+                sh->SetDuration(s.Duration);
+            }
+        }
+        _itemList.emplace_back(clone);
+    }
+}
+
+void ConfigBuilderManager::Clear() {
+    for (auto& ref : _itemList)
+        if (hop::GameObject* g = ref.Get()) hop::Destroy(g);
+    _itemList.clear();
+}
+
+void ConfigBuilderManager::Load(int32_t levelIndex) {
+    _currentLevelIndex = levelIndex;
+    LoadLevelConfig();
+}
+
+void ConfigBuilderManager::AddLevel() { _currentLevelIndex = LevelAmount(); }
+
+void ConfigBuilderManager::Save(int32_t levelIndex) { _currentLevelIndex = levelIndex; }
+
+void ConfigBuilderManager::ClearForEditor(hop::Transform* parent) {
+    if (!parent) return;
+    // Removal detaches at once, so the first child is always the next one; the bound guards against a
+    // child that would not go.
+    for (int guard = parent->ChildCount(); parent->ChildCount() > 0 && guard-- > 0;)
+        hop::Destroy(parent->GetChild(0)->gameObject());
 }
 
 }  // namespace Root::Scripts::Levels

@@ -1,0 +1,42 @@
+#include "elements/Mover.h"
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+#include "platform/tween/Tweens.h"
+
+namespace Root::Scripts::Elements {
+
+HOP_REGISTER_COMPONENT(Mover);
+
+hop::Transform* Mover::TR() const {
+    hop::GameObject* g = tr.Get();
+    return g ? &g->transform() : nullptr;
+}
+
+void Mover::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
+
+void Mover::Fields(hop::FieldVisitor& v) {
+    v("tr", tr);
+    v("targetPos", targetPos);
+    v("duration", duration);
+    v("use", use);
+}
+
+void Mover::OnFirstFrame() {
+    if (!use) return;
+    hop::Transform* t = TR();
+    if (!t) return;
+    hop::Vec3 p = transform().Position();
+    // The return point is taken in world terms while the legs move the local position: the two agree
+    // because level items hang under parents placed at the origin.
+    _startPos = {p.x, p.y};
+    _sequence = hop::Sequence::Create();
+    _sequence.Append(hop::Tweens::MoveLocal(*t, {targetPos.x, targetPos.y, 0}, duration))
+        .Append(hop::Tweens::MoveLocal(*t, {_startPos.x, _startPos.y, 0}, duration))
+        .SetLoops(-1)
+        .SetLink(this);
+}
+
+void Mover::OnDestroyed() { _sequence.Kill(); }
+
+}  // namespace Root::Scripts::Elements

@@ -1,0 +1,126 @@
+#include "levels/LevelConfig.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "levels/BackgroundData.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Log.h"
+
+namespace Root::Scripts::Levels {
+
+void RotatorData::Fields(hop::FieldVisitor& v) {
+    _present = true;
+    v("Angle", Angle);
+    v("Duration", Duration);
+    v("Use", Use);
+}
+
+void MoverData::Fields(hop::FieldVisitor& v) {
+    _present = true;
+    v("TargetPos", TargetPos);
+    v("Duration", Duration);
+    v("Use", Use);
+}
+
+void ShakerData::Fields(hop::FieldVisitor& v) {
+    _present = true;
+    v("Vector3", Vector3);
+    v("Duration", Duration);
+    v("Vibration", Vibration);
+    v("Elasticity", Elasticity);
+    v("Use", Use);
+}
+
+ItemData::ItemData(Levels::PrefabType prefabType, std::string uniqueId, hop::Vec3 position, hop::Quat rotation,
+                   hop::Vec3 scale, Levels::RotatorData rotatorData, Levels::MoverData moverData,
+                   Levels::ShakerData shakerData)
+    : prefabType(prefabType),
+      uniqueId(std::move(uniqueId)),
+      position(position),
+      rotation(rotation),
+      scale(scale),
+      rotatorData(rotatorData),
+      moverData(moverData),
+      shakerData(shakerData) {}
+
+void ItemData::Fields(hop::FieldVisitor& v) {
+    // A record left out of the file reads as absent; its Fields marks it present when it is there.
+    if (v.Loading()) rotatorData._present = moverData._present = shakerData._present = false;
+    v("prefabType", prefabType);
+    v("uniqueId", uniqueId);
+    v("position", position);
+    v("rotation", rotation);
+    v("scale", scale);
+    v("rotatorData", rotatorData);
+    v("moverData", moverData);
+    v("shakerData", shakerData);
+}
+
+void LevelConfig::Fields(hop::FieldVisitor& v) {
+    v("Id", Id);
+    v("backgroundData", backgroundData);
+    v("IdealNumberShoots", IdealNumberShoots);
+    v("ItemDataList", ItemDataList);
+}
+
+namespace {
+
+void WarnUnknown(const hop::Json& node, std::string_view file, const std::string& place,
+                 std::initializer_list<std::string_view> known) {
+    if (!node.is_object()) return;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        bool found = false;
+        for (std::string_view k : known) found = found || it.key() == k;
+        if (!found)
+            hop::Log::Warning(std::string(file) + ": " + (place.empty() ? "/" : place) + ": unknown key \"" +
+                              it.key() + "\" ignored");
+    }
+}
+
+}  // namespace
+
+bool LevelConfig::LoadFile(const std::string& file, std::string& error) {
+    std::string text;
+    if (!hop::ReadTextFile(file, text)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    hop::Json j;
+    std::string perr;
+    if (!hop::ParseJson(text, j, perr)) {
+        error = file + ": " + perr;
+        return false;
+    }
+    if (!j.is_object()) {
+        error = file + ": expected a level description { \"ItemDataList\": [ ... ] }";
+        return false;
+    }
+    try {
+        hop::JsonReader r(j, file);
+        Fields(r);
+    } catch (const hop::DataError& e) {
+        error = e.what();
+        return false;
+    }
+    WarnUnknown(j, file, "", {"Id", "backgroundData", "IdealNumberShoots", "ItemDataList"});
+    if (auto list = j.find("ItemDataList"); list != j.end() && list->is_array()) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            const hop::Json& item = (*list)[i];
+            std::string place = "/ItemDataList/" + std::to_string(i);
+            WarnUnknown(item, file, place,
+                        {"prefabType", "uniqueId", "position", "rotation", "scale", "rotatorData", "moverData",
+                         "shakerData"});
+            if (!item.is_object()) continue;
+            if (auto r = item.find("rotatorData"); r != item.end())
+                WarnUnknown(*r, file, place + "/rotatorData", {"Angle", "Duration", "Use"});
+            if (auto m = item.find("moverData"); m != item.end())
+                WarnUnknown(*m, file, place + "/moverData", {"TargetPos", "Duration", "Use"});
+            if (auto s = item.find("shakerData"); s != item.end())
+                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"});
+        }
+    }
+    return true;
+}
+
+}  // namespace Root::Scripts::Levels
