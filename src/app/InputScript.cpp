@@ -11,17 +11,8 @@ namespace hop {
 bool InputScript::Load(const std::string& file, std::string& error) {
     events_.clear();
     next_ = 0;
-    std::string text;
-    if (!ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
-        return false;
-    }
     Json j;
-    std::string perr;
-    if (!ParseJson(text, j, perr)) {
-        error = file + ": " + perr;
-        return false;
-    }
+    if (!LoadJsonFile(file, j, error)) return false;
     auto list = j.is_object() ? j.find("events") : j.end();
     if (!j.is_object() || list == j.end() || !list->is_array()) {
         error = file + ": /events: expected a list of pointer events";

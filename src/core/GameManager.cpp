@@ -26,7 +26,8 @@ void GameManager::OnCreated() {
     hop::Log::SetEnabled(debugEnabled);
 
     // Every rope trampoline attaches to the main solver when created, so it exists before any level.
-    // (rope solver step: see below)
+    hop::GameObject* solver = hop::Instantiate(ropeSolver);
+    MainRopeSolver = solver ? solver->GetComponent<hop::RopeSolver>() : nullptr;
 
     hop::GameObject* camera = mainCamera.Get();
     _followPlayer = camera ? camera->GetComponent<Elements::FollowPlayer>() : nullptr;

@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
+#include "platform/rope/RopeSolver.h"
 
 namespace Root::Scripts {
 
@@ -27,6 +28,9 @@ public:
     std::shared_ptr<hop::Template> ropeSolver;
     // Engine logging on or off for this run.
     bool debugEnabled = true;
+
+    // The solver of the spawned rope solver object; replaced on every scene load.
+    static inline hop::Ref<hop::RopeSolver> MainRopeSolver;
 
     void Fields(hop::FieldVisitor& v) override;
     void OnCreated() override;

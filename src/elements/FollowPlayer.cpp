@@ -2,12 +2,18 @@
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Time.h"
 
 namespace Root::Scripts::Elements {
 
 HOP_REGISTER_COMPONENT(FollowPlayer);
 
-void FollowPlayer::Fields(hop::FieldVisitor& v) { v("follow", follow); }
+void FollowPlayer::Fields(hop::FieldVisitor& v) {
+    v("follow", follow);
+    v("rigidbody", _rigidbody);
+    v("offset", offset);
+    v("speed", speed);
+}
 
 hop::Transform* FollowPlayer::Follow() const {
     hop::GameObject* g = follow.Get();
@@ -15,5 +21,24 @@ hop::Transform* FollowPlayer::Follow() const {
 }
 
 void FollowPlayer::SetFollow(hop::Transform* target) { follow = target ? target->gameObject() : nullptr; }
+
+void FollowPlayer::OnCreated() {
+    _speed = speed;
+    if (!_rigidbody) _rigidbody = gameObject()->GetComponent<hop::Rigidbody>();
+}
+
+void FollowPlayer::OnEnabled() { ChangeSpeed.Subscribe<&FollowPlayer::OnChangeSpeed>(this); }
+void FollowPlayer::OnDisabled() { ChangeSpeed.Unsubscribe<&FollowPlayer::OnChangeSpeed>(this); }
+
+void FollowPlayer::OnPhysicsStep() {
+    hop::Transform* target = Follow();
+    if (!target) return;
+    float k = hop::Mathf::Clamp01(hop::Time::FixedDeltaTime() * _speed * _speedCoef);
+    hop::Vec3 p = transform().Position();
+    hop::Vec3 t{p.x + offset.x, target->Position().y + offset.y, p.z + offset.z};
+    hop::Vec3 next = p + (t - p) * k;
+    if (hop::Rigidbody* body = _rigidbody.Get()) body->MovePosition(next);
+    else transform().SetPosition(next);
+}
 
 }  // namespace Root::Scripts::Elements

@@ -142,4 +142,33 @@ std::string EngineExt::GenerateUniqueId(const hop::Component& obj) { return obj.
 std::string EngineExt::GenerateUniqueIdByName(const hop::GameObject& obj) { return UniqueIdByName(obj.Name(), obj.Slot()); }
 std::string EngineExt::GenerateUniqueIdByName(const hop::Component& obj) { return UniqueIdByName(obj.name(), obj.Slot()); }
 
+hop::Vec2 EngineExt::OffsetMin(const hop::RectTransform& rect) {
+    const hop::Vec2 p = rect.AnchoredPosition();
+    return {p.x - rect.sizeDelta.x * rect.pivot.x, p.y - rect.sizeDelta.y * rect.pivot.y};
+}
+
+hop::Vec2 EngineExt::OffsetMax(const hop::RectTransform& rect) {
+    const hop::Vec2 p = rect.AnchoredPosition();
+    return {p.x + rect.sizeDelta.x * (1 - rect.pivot.x), p.y + rect.sizeDelta.y * (1 - rect.pivot.y)};
+}
+
+void EngineExt::SetOffsetMin(hop::RectTransform& rect, hop::Vec2 value) {
+    const hop::Vec2 d = value - OffsetMin(rect);
+    rect.sizeDelta -= d;
+    const hop::Vec2 p = rect.AnchoredPosition();
+    rect.SetAnchoredPosition({p.x + d.x * (1 - rect.pivot.x), p.y + d.y * (1 - rect.pivot.y)});
+}
+
+void EngineExt::SetOffsetMax(hop::RectTransform& rect, hop::Vec2 value) {
+    const hop::Vec2 d = value - OffsetMax(rect);
+    rect.sizeDelta += d;
+    const hop::Vec2 p = rect.AnchoredPosition();
+    rect.SetAnchoredPosition({p.x + d.x * rect.pivot.x, p.y + d.y * rect.pivot.y});
+}
+
+void EngineExt::SetLeft(hop::RectTransform& rect, float left) { SetOffsetMin(rect, {left, OffsetMin(rect).y}); }
+void EngineExt::SetRight(hop::RectTransform& rect, float right) { SetOffsetMax(rect, {-right, OffsetMax(rect).y}); }
+void EngineExt::SetTop(hop::RectTransform& rect, float top) { SetOffsetMax(rect, {OffsetMax(rect).x, -top}); }
+void EngineExt::SetBottom(hop::RectTransform& rect, float bottom) { SetOffsetMin(rect, {OffsetMin(rect).x, bottom}); }
+
 }  // namespace Utility

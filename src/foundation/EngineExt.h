@@ -12,6 +12,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Utility {
 
@@ -80,6 +81,19 @@ public:
     // name + "_" + (the object's slot id + a random non-negative int), with 32-bit wrap-around.
     static std::string GenerateUniqueIdByName(const hop::GameObject& obj);
     static std::string GenerateUniqueIdByName(const hop::Component& obj);
+
+    // Corner offsets of a UI rectangle from its anchors, in reference pixels: lower-left (min) and
+    // upper-right (max). Setting one moves that corner only.
+    static hop::Vec2 OffsetMin(const hop::RectTransform& rect);
+    static hop::Vec2 OffsetMax(const hop::RectTransform& rect);
+    static void SetOffsetMin(hop::RectTransform& rect, hop::Vec2 value);
+    static void SetOffsetMax(hop::RectTransform& rect, hop::Vec2 value);
+    // Insets from the anchors: the left and bottom edges move by +left / +bottom, the right and top
+    // edges by -right / -top.
+    static void SetLeft(hop::RectTransform& rect, float left);
+    static void SetRight(hop::RectTransform& rect, float right);
+    static void SetTop(hop::RectTransform& rect, float top);
+    static void SetBottom(hop::RectTransform& rect, float bottom);
 };
 
 }  // namespace Utility

@@ -224,4 +224,28 @@ TEST(CLogTest, DebugOnlyLinesAndUnevaluatedArguments) {
 #endif
 }
 
+TEST_F(EngineExtTest, RectInsetsMoveOneEdgeEach) {
+    hop::RectTransform* r = scene->CreateObject("Panel")->AddComponent<hop::RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->pivot = {0.25f, 0.75f};
+    r->sizeDelta = {-100, -200};
+    r->SetAnchoredPosition({5, -7});
+    const hop::UiRect parent{{0, 0}, {1080, 1920}};
+    auto layout = [&] { return hop::RectTransform::LayoutIn(parent, r->anchorMin, r->anchorMax, r->pivot,
+                                                            r->AnchoredPosition(), r->sizeDelta); };
+    const hop::UiRect before = layout();
+    EngineExt::SetLeft(*r, 10);
+    EXPECT_EQ(layout(), (hop::UiRect{{10, before.min.y}, before.max}));
+    EngineExt::SetRight(*r, 20);
+    EngineExt::SetTop(*r, 30);
+    EngineExt::SetBottom(*r, 40);
+    const hop::UiRect after = layout();
+    EXPECT_FLOAT_EQ(after.min.x, 10);
+    EXPECT_FLOAT_EQ(after.min.y, 40);
+    EXPECT_FLOAT_EQ(after.max.x, 1060);
+    EXPECT_FLOAT_EQ(after.max.y, 1890);
+    EXPECT_EQ(r->pivot, hop::Vec2(0.25f, 0.75f));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Resources.h"
+
 namespace hop {
 
 bool ParseJson(const std::string& text, Json& out, std::string& error) {
@@ -19,6 +21,19 @@ bool ParseJson(const std::string& text, Json& out, std::string& error) {
         error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
         return false;
     }
+}
+
+bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    if (!ParseJson(text, out, error)) {
+        error = file + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 // ---- reader ----
@@ -222,14 +237,42 @@ void JsonWriter::Put(const char* name, Json value) {
     else top.push_back(std::move(value));
 }
 
-void JsonWriter::Value(const char* name, Quat& v) {
-    Vec3 e = v.EulerAngles();
-    Put(name, Json::array({e.x, e.y, e.z}));
+void JsonWriter::Value(const char* name, Quat& v) { Put(name, Json::array({v.x, v.y, v.z, v.w})); }
+
+// Path from one object to another through their common ancestor ("../../Pin/Tip").
+static std::string RelativePath(const GameObject* from, const GameObject* to) {
+    std::vector<const Transform*> up;
+    for (const Transform* t = &to->transform(); t; t = t->Parent()) up.push_back(t);
+    std::string prefix;
+    for (const Transform* t = &from->transform(); t; t = t->Parent()) {
+        auto it = std::find(up.begin(), up.end(), t);
+        if (it != up.end()) {
+            std::string down;
+            for (auto d = it; d != up.begin();) {
+                --d;
+                if (!down.empty()) down += "/";
+                down += (*d)->gameObject()->Name();
+            }
+            if (prefix.empty() && down.empty()) return ".";
+            if (down.empty()) prefix.pop_back();
+            return prefix + down;
+        }
+        prefix += "../";
+    }
+    return "/" + to->Path();
 }
 
 void JsonWriter::ObjectRef(const char* name, RefSlot slot) {
     GameObject* g = slot.current(slot.ref);
-    Put(name, g ? Json(g->Path()) : Json(nullptr));
+    if (!g) {
+        Put(name, Json(nullptr));
+        return;
+    }
+    bool inside = false;
+    if (subtree_)
+        for (const Transform* t = &g->transform(); t; t = t->Parent())
+            if (t == &subtree_->transform()) inside = true;
+    Put(name, inside && owner_ ? RelativePath(owner_, g) : "/" + g->Path());
 }
 
 bool JsonWriter::AssetPath(const char* name, std::string& path) {

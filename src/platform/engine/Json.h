@@ -18,6 +18,8 @@ struct DataError : std::runtime_error {
 
 // Parses text; on error sets error to "line L, column C: what".
 bool ParseJson(const std::string& text, Json& out, std::string& error);
+// Reads and parses a file; on error sets error to "FILE: cannot be read" or "FILE: line L, column C: what".
+bool LoadJsonFile(const std::string& file, Json& out, std::string& error);
 
 struct PendingRef {
     RefSlot slot;
@@ -78,6 +80,12 @@ class JsonWriter final : public FieldVisitor {
 public:
     JsonWriter();
     Json& Result() { return root_; }
+    // Object references: by default the target's scene path ("/Root/Child"). With a subtree set,
+    // targets inside it are written relative to owner, so a copy of the subtree points into itself.
+    void SetRefContext(const GameObject* subtreeRoot, const GameObject* owner) {
+        subtree_ = subtreeRoot;
+        owner_ = owner;
+    }
 
     void Value(const char* name, bool& v) override { Put(name, v); }
     void Value(const char* name, int32_t& v) override { Put(name, v); }
@@ -103,7 +111,8 @@ private:
     void Put(const char* name, Json value);
     Json root_;
     std::vector<Json*> stack_;
-    std::vector<std::string> names_;
+    const GameObject* subtree_ = nullptr;
+    const GameObject* owner_ = nullptr;
 };
 
 }  // namespace hop

@@ -33,17 +33,8 @@ bool ReadTextFile(const std::string& file, std::string& out) {
 }
 
 bool Asset::LoadFile(const std::string& file, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
-        return false;
-    }
     Json j;
-    std::string perr;
-    if (!ParseJson(text, j, perr)) {
-        error = file + ": " + perr;
-        return false;
-    }
+    if (!LoadJsonFile(file, j, error)) return false;
     try {
         JsonReader r(j, file);
         Fields(r);

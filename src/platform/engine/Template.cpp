@@ -12,16 +12,7 @@ Template::Template() : root_(std::make_unique<Json>()) {}
 Template::~Template() = default;
 
 bool Template::LoadFile(const std::string& file, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
-        return false;
-    }
-    std::string perr;
-    if (!ParseJson(text, *root_, perr)) {
-        error = file + ": " + perr;
-        return false;
-    }
+    if (!LoadJsonFile(file, *root_, error)) return false;
     if (!root_->is_object()) {
         error = file + ": /: expected an object { ... }";
         return false;
@@ -234,6 +225,62 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
 }
 
 GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateImpl(t, parent, nullptr, nullptr); }
+
+static Json SaveNode(GameObject* o, const GameObject* root) {
+    Json node = Json::object();
+    node["name"] = o->Name();
+    node["active"] = o->ActiveSelf();
+    node["layer"] = o->Layer();
+    node["tag"] = o->Tag();
+    const Transform& t = o->transform();
+    Vec3 p = t.LocalPosition(), s = t.LocalScale();
+    Quat q = t.LocalRotation();
+    node["position"] = Json::array({p.x, p.y, p.z});
+    node["rotation"] = Json::array({q.x, q.y, q.z, q.w});
+    node["scale"] = Json::array({s.x, s.y, s.z});
+    Json comps = Json::array();
+    for (const auto& c : o->Components()) {
+        if (!c->Alive()) continue;
+        JsonWriter w;
+        w.SetRefContext(root, o);
+        c->Fields(w);
+        Json cj = std::move(w.Result());
+        cj["type"] = c->TypeName();
+        cj["enabled"] = c->Enabled();
+        comps.push_back(std::move(cj));
+    }
+    node["components"] = std::move(comps);
+    Json children = Json::array();
+    for (Transform* ch : t.Children())
+        if (ch->gameObject()->Alive()) children.push_back(SaveNode(ch->gameObject(), root));
+    node["children"] = std::move(children);
+    return node;
+}
+
+GameObject* Instantiate(GameObject* original, Transform* parent) {
+    Scene* scene = Engine::ActiveScene();
+    if (!scene || !original || !original->Alive()) return nullptr;
+    Json node = SaveNode(original, original);
+    TemplateInstancer inst(*scene);
+    GameObject* root = nullptr;
+    std::string what = "copy of " + original->Path();
+    try {
+        root = inst.Build(node, parent, what, "", 0);
+        inst.ResolveRefs();
+    } catch (const DataError& e) {
+        Log::Error(std::string("Object not copied: ") + e.what());
+        inst.Abandon(root);
+        return nullptr;
+    }
+    if (!parent) {
+        // At the scene root the copy takes the original's world placement.
+        root->transform().SetPosition(original->transform().Position());
+        root->transform().SetRotation(original->transform().Rotation());
+        root->transform().SetLocalScale(original->transform().LossyScale());
+    }
+    TemplateInstancer::Activate(root);
+    return root;
+}
 
 GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
     return InstantiateImpl(t, parent, &position, &rotation);

@@ -49,6 +49,11 @@ inline GameObject* Instantiate(const std::shared_ptr<Template>& t, Vec3 position
     return t ? Instantiate(*t, position, rotation, parent) : nullptr;
 }
 
+// Copies a live object and its children (components with their settings; references into the copied
+// tree point into the copy, others stay) under parent, keeping the original's local placement; at the
+// scene root (no parent) the copy takes the original's world placement.
+GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
+
 // Builds a scene file's objects into scene; false (with error "file: place: what") when broken.
 bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error);
 

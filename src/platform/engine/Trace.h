@@ -58,7 +58,7 @@ template <class... Args>
 std::string TraceArgs(const Args&... args) {
     std::string out = "[";
     bool first = true;
-    auto one = [&](const auto& a) {
+    [[maybe_unused]] auto one = [&](const auto& a) {
         if (!first) out += ',';
         first = false;
         TraceArg(out, a);

@@ -1,6 +1,7 @@
 #pragma once
 // Transform: placement of a game object relative to its parent (local) and in the world.
 
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"

@@ -246,6 +246,9 @@ void PhysicsWorld::ScanContacts() {
             else t = {{kb, ka}, cb, ca, pb, pa, -nb, d};
             touches_.push_back(t);
         }
+        // Nothing pushes a trigger's pair apart, so its kept points go stale (a ball passing
+        // through keeps its entry point): start the pair afresh every step.
+        if (!oa->hasContactResponse() || !ob->hasContactResponse()) m->clearManifold();
     }
     // One record per collider pair: the deepest point.
     std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {

@@ -123,7 +123,24 @@ void Rigidbody::Build() {
     delete shape_;
     shape_ = nullptr;
     btCollisionShape* use = &ProxyShape();
-    if (!colliders_.empty()) {
+    // One collider at the body's centre is used as it is: Bullet sweeps only convex shapes for
+    // continuous collision, and a compound is not one.
+    direct_ = false;
+    if (colliders_.size() == 1) {
+        Collider* c = colliders_[0];
+        Quat qi = transform().Rotation().Inverse();
+        Vec3 local = qi * (c->transform().TransformPoint(c->center_) - transform().Position());
+        Quat rot = qi * c->transform().Rotation();
+        float angle = Quat::Angle(rot, Quat::Identity());
+        if (local.Length() < 1e-6f && angle < 1e-3f && !customCenterOfMass_) {
+            direct_ = true;
+            centerOfMass_ = {};
+            use = c->shape_;
+            c->writtenPosition_ = {};
+            c->writtenRotation_ = Quat::Identity();
+        }
+    }
+    if (!colliders_.empty() && !direct_) {
         shape_ = new btCompoundShape(true, static_cast<int>(colliders_.size()));
         for (Collider* c : colliders_) {
             btTransform t;
@@ -158,6 +175,20 @@ void Rigidbody::Build() {
 
 void Rigidbody::SyncColliders() {
     if (colliders_.empty()) return;
+    if (direct_) {
+        Collider* c = colliders_[0];
+        Vec3 scale = c->transform().LossyScale();
+        if (!(scale == c->appliedScale_)) {
+            c->shape_->setLocalScaling(ToBt(c->ShapeScaling(scale)));
+            c->appliedScale_ = scale;
+            UpdateCcd();
+        }
+        Quat qi = transform().Rotation().Inverse();
+        Vec3 local = qi * (c->transform().TransformPoint(c->center_) - transform().Position());
+        if (local.Length() > 1e-6f || Quat::Angle(qi * c->transform().Rotation(), Quat::Identity()) > 1e-3f)
+            shapeDirty_ = true;  // the collider moved off centre: a compound from the next step
+        return;
+    }
     Transform& t = transform();
     Vec3 p = t.Position();
     Quat qi = t.Rotation().Inverse();
@@ -211,6 +242,7 @@ void Rigidbody::UpdateMassProperties() {
             weight += wgt;
         }
         Vec3 com = weight > 0 ? sum / weight : Vec3{};
+        if (direct_) com = {};
         if (!(com == centerOfMass_)) {
             centerOfMass_ = com;
             for (Collider* c : colliders_) c->appliedScale_ = {0, 0, 0};

@@ -20,6 +20,8 @@
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/ui/UiPainter.h"
+#include "platform/ui/UiSystem.h"
 
 namespace hop {
 
@@ -96,18 +98,28 @@ RenderContext& ContextFor(SDL_Renderer* r) {
 }
 
 // Fonts by (file, pixel size), shared by all renderers.
-TTF_Font* FontFor(const std::string& file, int pixels) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    auto key = std::make_pair(file, pixels);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    if (fonts.size() > 48) {
-        // Window resizes make new sizes; drawn texts keep their pictures, so fonts can go.
+struct FontCache {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    void Close() {
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
         fonts.clear();
     }
+    ~FontCache() {
+        Close();
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
+TTF_Font* FontFor(const std::string& file, int pixels) {
+    static FontCache cache;
+    auto& fonts = cache.fonts;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    auto key = std::make_pair(file, pixels);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    // Window resizes make new sizes; drawn texts keep their pictures, so fonts can go.
+    if (fonts.size() > 48) cache.Close();
     TTF_Font* f = TTF_OpenFont(file.c_str(), pixels);
     if (!f) Log::Error("Font not loaded: " + file + ": " + TTF_GetError());
     fonts.emplace(key, f);
@@ -390,6 +402,81 @@ struct Item {
     float z;
 };
 
+// ---- The UI's drawing (platform/ui walks its canvases and asks for these) ----
+
+class UiPainterSdl final : public UiPainter {
+public:
+    UiPainterSdl(Painter& p, RenderContext& ctx, const Viewport& v)
+        : p_(p), ctx_(ctx), sx_(static_cast<float>(v.w) / Screen::Width()), sy_(static_cast<float>(v.h) / Screen::Height()),
+          ox_(static_cast<float>(v.x)), oy_(static_cast<float>(v.y + v.h)) {}
+
+    void Polygon(const Vec2* points, int n, Color color) override {
+        Scratch& s = S();
+        s.px.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) s.px[static_cast<size_t>(i)] = Px(points[i]);
+        s.colors.assign(static_cast<size_t>(n), color);
+        p_.UseTexture(nullptr);
+        p_.FillPolygon(s.px.data(), s.colors.data(), n);
+    }
+
+    void TexturedFan(const Vec2* points, const Vec2* uvs, int n, const Texture& texture, Color color) override {
+        SDL_Texture* t = ctx_.TextureFor(texture);
+        if (!t) return;
+        p_.UseTexture(t);
+        // One triangle at a time, as quads with a repeated corner (the painter's textured primitive).
+        for (int i = 1; i + 1 < n; ++i) {
+            Vec2 c[4] = {Px(points[0]), Px(points[i]), Px(points[i + 1]), Px(points[i + 1])};
+            Vec2 uv[4] = {Uv(uvs[0]), Uv(uvs[i]), Uv(uvs[i + 1]), Uv(uvs[i + 1])};
+            p_.Quad(c, uv, color);
+        }
+    }
+
+    void Label(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
+               const UiRect& box, Color color) override {
+        int pixels = std::clamp(static_cast<int>(std::lround(fontSize * sy_)), 4, 512);
+        int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
+        int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
+        // UI texts share the text cache with the world's renderers; the top bit keeps their keys apart.
+        auto& e = ctx_.texts[key | (uint64_t{1} << 63)];
+        e.used = ctx_.frame;
+        if (e.text != text || e.font != font.Id() || e.pixels != pixels || !e.texture) {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+            e = {text, font.Id(), pixels, nullptr, 0, 0, ctx_.frame};
+            if (TTF_Font* f = FontFor(font.File(), pixels)) {
+                TTF_SetFontWrappedAlign(f, column == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                           : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                         : TTF_WRAPPED_ALIGN_CENTER);
+                if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0)) {
+                    e.texture = SDL_CreateTextureFromSurface(ctx_.renderer, surf);
+                    e.w = surf->w;
+                    e.h = surf->h;
+                    SDL_FreeSurface(surf);
+                    if (e.texture) {
+                        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+                    }
+                }
+            }
+        }
+        if (!e.texture) return;
+        // The picture's size in reference pixels, placed in the box by the alignment.
+        float w = e.w * fontSize / pixels, h = e.h * fontSize / pixels;
+        float x0 = column == 0 ? box.min.x : column == 2 ? box.max.x - w : box.Center().x - w * 0.5f;
+        float y0 = row == 0 ? box.max.y - h : row == 2 ? box.min.y : box.Center().y - h * 0.5f;
+        Vec2 corners[4] = {Px({x0, y0 + h}), Px({x0 + w, y0 + h}), Px({x0 + w, y0}), Px({x0, y0})};
+        Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        p_.UseTexture(e.texture);
+        p_.Quad(corners, uvs, color);
+    }
+
+private:
+    Vec2 Px(Vec2 r) const { return {ox_ + r.x * sx_, oy_ - r.y * sy_}; }
+    static Vec2 Uv(Vec2 uv) { return {uv.x, 1 - uv.y}; }
+    Painter& p_;
+    RenderContext& ctx_;
+    float sx_, sy_, ox_, oy_;
+};
+
 }  // namespace
 
 DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
@@ -432,6 +519,9 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
             else continue;
             ++stats.renderers;
         }
+        // The UI over the world.
+        UiPainterSdl ui(painter, ctx, viewport);
+        UiSystem::Instance().Draw(ui);
         painter.Flush();
         stats.batches = painter.Batches();
     }

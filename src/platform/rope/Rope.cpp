@@ -113,6 +113,12 @@ bool Rope::Bind() {
     w_.assign(x_.size(), 1.0f / particleMass_);
     rest_.assign(x_.size() - 1, 0.0f);
     lambda_.assign(rest_.size(), 0.0f);
+    extraMass_.assign(x_.size(), 0.0f);
+    diag_.assign(rest_.size(), 0.0f);
+    upper_.assign(rest_.size(), 0.0f);
+    rhs_.assign(rest_.size(), 0.0f);
+    dl_.assign(rest_.size(), 0.0f);
+    nrm_.assign(rest_.size(), Vec3{});
     if (controlPin_) {
         float l1 = (c - a).Length(), l2 = (b - c).Length();
         int k = l1 + l2 > 0 ? static_cast<int>(std::lround((n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;

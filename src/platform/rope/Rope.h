@@ -111,6 +111,9 @@ private:
     std::vector<float> w_;
     std::vector<float> rest_;
     std::vector<float> lambda_;
+    // Scratch of the chain solve.
+    std::vector<float> extraMass_, diag_, upper_, rhs_, dl_;
+    std::vector<Vec3> nrm_;
     Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
     Vec3 boundsMin_, boundsMax_;

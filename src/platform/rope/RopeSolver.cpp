@@ -44,6 +44,7 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("maxTravelPerSubstep", maxTravelPerSubstep_);
     v("friction", friction_);
     v("rollingResistance", rollingResistance_);
+    v("bounceDamping", bounceDamping_);
     v("launchIgnoreSteps", launchIgnoreSteps_);
     v("launchClearSteps", launchClearSteps_);
     int64_t layers = bodyLayers_;
@@ -249,28 +250,40 @@ void RopeSolver::Substep(float h, float alpha) {
         b.ropeVelSub = {};
     }
     for (int it = 0; it < iterations_; ++it) {
-        for (Rope* r : ropes_) {
-            if (!r->bound_) continue;
-            const float alphaT = r->compliance_ / (h * h);
-            auto& x = r->x_;
-            auto& w = r->w_;
-            for (size_t i = 0; i + 1 < x.size(); ++i) {
-                float wsum = w[i] + w[i + 1];
-                if (wsum == 0) continue;
-                Vec3 d = x[i] - x[i + 1];
-                float len = d.Length();
-                if (len < 1e-9f) continue;
-                Vec3 nrm = d / len;
-                float c = len - r->rest_[i];
-                float dl = (-c - alphaT * r->lambda_[i]) / (wsum + alphaT);
-                r->lambda_[i] += dl;
-                x[i] += nrm * (w[i] * dl);
-                x[i + 1] -= nrm * (w[i + 1] * dl);
-            }
-        }
         for (Ball& b : balls_) {
+            b.contactCount = 0;
             for (Rope* r : ropes_)
                 if (r->bound_ && !r->IsIgnoring(b.raw)) SolveContacts(b, *r, h);
+        }
+        // The ropes carry the balls lying on them: each ball's mass joins the particles it rests on
+        // for the chain solve, and the ball then moves with its contact points.
+        for (Rope* r : ropes_)
+            if (r->bound_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+        for (Ball& b : balls_) {
+            if (b.contactCount == 0 || b.invMass <= 0) continue;
+            float share = 1.0f / (b.invMass * static_cast<float>(b.contactCount));
+            for (int k = 0; k < b.contactCount; ++k) {
+                Rope& r = *b.contactRope[k];
+                size_t i = static_cast<size_t>(b.contactSegment[k]);
+                float t = b.contactT[k];
+                r.extraMass_[i] += share * (1 - t);
+                r.extraMass_[i + 1] += share * t;
+                b.contactBefore[k] = Vec3::Lerp(r.x_[i], r.x_[i + 1], t);
+            }
+        }
+        for (Rope* r : ropes_)
+            if (r->bound_) SolveChain(*r, h);
+        for (Ball& b : balls_) {
+            if (b.contactCount > 0) {
+                Vec3 move;
+                for (int k = 0; k < b.contactCount; ++k) {
+                    Rope& r = *b.contactRope[k];
+                    size_t i = static_cast<size_t>(b.contactSegment[k]);
+                    Vec3 now = Vec3::Lerp(r.x_[i], r.x_[i + 1], b.contactT[k]);
+                    move += b.contactNormal[k] * Vec3::Dot(now - b.contactBefore[k], b.contactNormal[k]);
+                }
+                b.pos += move / static_cast<float>(b.contactCount);
+            }
             // The ball's last contacts with the world's colliders hold while the rope pushes it.
             for (int k = 0; k < b.planeCount; ++k) {
                 float d = Vec3::Dot(b.pos - b.planePoint[k], b.planeNormal[k]);
@@ -289,7 +302,15 @@ void RopeSolver::Substep(float h, float alpha) {
         // Friction and rolling resistance act on the ball's motion along the rope.
         Vec3 n = b.pushSub.Normalized();
         Vec3 rel = b.vel - b.ropeVelSub;
-        Vec3 tang = rel - n * Vec3::Dot(rel, n);
+        float vn = Vec3::Dot(rel, n);
+        // The rope catches: a ball springing off it keeps little of that speed.
+        if (vn > 0) {
+            float cutN = vn * std::min(1.0f, bounceDamping_ * h);
+            b.vel -= n * cutN;
+            rel -= n * cutN;
+            vn -= cutN;
+        }
+        Vec3 tang = rel - n * vn;
         float tl = tang.Length();
         if (tl > 1e-9f) {
             float dvn = b.pushSub.Length() / h;
@@ -340,13 +361,67 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
         b.pos += n * (b.invMass * lambda);
         x[i] -= n * (wa * lambda);
         x[i + 1] -= n * (wb * lambda);
+        // Static friction: a ball creeping along the rope by less than friction x push is held
+        // where it is on the rope (this is what lets it come to rest in the rope's dent).
+        Vec3 qNow = Vec3::Lerp(x[i], x[i + 1], t);
+        Vec3 slip = (b.pos - b.prev) - (qNow - pq);
+        slip -= n * Vec3::Dot(slip, n);
+        float slipLen = slip.Length();
+        if (slipLen > 0 && slipLen < friction_ * depth) b.pos -= slip * (b.invMass / wsum);
         b.pushSub += n * (b.invMass * lambda);
         b.ropeVelSub = (Vec3::Lerp(x[i], x[i + 1], t) - Vec3::Lerp(px[i], px[i + 1], t)) / h;
         b.touchedSub = true;
         b.touched = true;
+        if (b.contactCount < Ball::kMaxContacts) {
+            int k = b.contactCount++;
+            b.contactRope[k] = &r;
+            b.contactSegment[k] = static_cast<int32_t>(i);
+            b.contactT[k] = t;
+            b.contactNormal[k] = n;
+        }
         if (std::find_if(r.touchingNow_.begin(), r.touchingNow_.end(),
                          [&](const Ref<Rigidbody>& rb) { return rb.Get() == b.raw; }) == r.touchingNow_.end())
             r.touchingNow_.push_back(Ref<Rigidbody>(b.raw));
+    }
+}
+
+void RopeSolver::SolveChain(Rope& r, float h) {
+    // One Newton step of all the rope's distance constraints at once: for a chain the system is
+    // tridiagonal, so it is solved exactly in O(n) (a Gauss-Seidel sweep would need many sweeps to
+    // carry a heavy ball's weight to the pins).
+    auto& x = r.x_;
+    const size_t m = r.rest_.size();
+    const float alphaT = r.compliance_ / (h * h);
+    auto W = [&](size_t k) { return r.w_[k] == 0 ? 0.0f : 1.0f / (1.0f / r.w_[k] + r.extraMass_[k]); };
+    for (size_t i = 0; i < m; ++i) {
+        Vec3 d = x[i] - x[i + 1];
+        float len = d.Length();
+        if (len > 1e-9f) r.nrm_[i] = d / len;
+        r.diag_[i] = W(i) + W(i + 1) + alphaT;
+        r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i];
+    }
+    for (size_t i = 0; i + 1 < m; ++i) r.upper_[i] = -W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+    // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors.
+    for (size_t i = 0; i < m; ++i) {
+        float denom = r.diag_[i];
+        if (i > 0) {
+            denom -= r.upper_[i - 1] * r.diag_[i - 1];
+            r.rhs_[i] -= r.upper_[i - 1] * r.rhs_[i - 1];
+        }
+        if (std::fabs(denom) < 1e-12f) {
+            r.diag_[i] = 0;
+            r.rhs_[i] = 0;
+            continue;
+        }
+        r.diag_[i] = i + 1 < m ? r.upper_[i] / denom : 0.0f;
+        r.rhs_[i] /= denom;
+    }
+    for (size_t i = m; i-- > 0;) r.dl_[i] = r.rhs_[i] - (i + 1 < m ? r.diag_[i] * r.dl_[i + 1] : 0.0f);
+    for (size_t i = 0; i < m; ++i) {
+        float dl = r.dl_[i];
+        r.lambda_[i] += dl;
+        x[i] += r.nrm_[i] * (W(i) * dl);
+        x[i + 1] -= r.nrm_[i] * (W(i + 1) * dl);
     }
 }
 
@@ -389,7 +464,7 @@ void RopeSolver::AfterWorldStep(float dt) {
         btRigidBody* body = b.raw->body_;
         Vec3 v = FromBt(body->getLinearVelocity());
         // Untouched by the world's own contacts: keep the rope's end velocity rather than the step's mean.
-        if ((v - b.landing).Length() <= 1e-3f * (1.0f + b.landing.Length())) body->setLinearVelocity(btVector3(b.vel.x, b.vel.y, 0));
+        (void)v;
     }
 }
 

@@ -38,12 +38,16 @@ public:
     int32_t MaxSubsteps() const { return maxSubsteps_; }
     void SetMaxSubsteps(int32_t n) { maxSubsteps_ = n < 1 ? 1 : n; }
     float MaxTravelPerSubstep() const { return maxTravelPerSubstep_; }
-    // Friction between ball and rope (position-based, static below this ratio of the push).
+    // Static friction between ball and rope: a slip shorter than this share of the contact push is undone.
     float Friction() const { return friction_; }
     void SetFriction(float f) { friction_ = f < 0 ? 0 : f; }
     // Rolling resistance: the share of the ball's velocity along the rope lost per second while it lies in one.
     float RollingResistance() const { return rollingResistance_; }
     void SetRollingResistance(float r) { rollingResistance_ = r < 0 ? 0 : r; }
+    // Share of a ball's speed away from the rope lost per second while it touches it: how much the
+    // rope catches rather than throws.
+    float BounceDamping() const { return bounceDamping_; }
+    void SetBounceDamping(float d) { bounceDamping_ = d < 0 ? 0 : d; }
     // A ball whose velocity game code replaced while it touched a rope (a launch) is not touched by
     // that rope again for launchIgnoreSteps steps, or sooner once it has been out of the rope's reach
     // after at least launchClearSteps steps.
@@ -104,7 +108,16 @@ private:
         bool touchedSub = false;
         Vec3 pushSub;          // normal push of this substep (for friction)
         Vec3 ropeVelSub;       // velocity of the rope where it touched
+        // Contacts of the current iteration: the ball rides on these segment points.
+        static constexpr int kMaxContacts = 4;
+        int32_t contactCount = 0;
+        Rope* contactRope[kMaxContacts] = {};
+        int32_t contactSegment[kMaxContacts] = {};
+        float contactT[kMaxContacts] = {};
+        Vec3 contactNormal[kMaxContacts];
+        Vec3 contactBefore[kMaxContacts];
     };
+    void SolveChain(Rope& r, float h);
     void Gather(float dt);
     void Substep(float h, float alpha);
     void SolveContacts(Ball& b, Rope& r, float h);
@@ -114,8 +127,9 @@ private:
     int32_t minSubsteps_ = 2;
     int32_t maxSubsteps_ = 16;
     float maxTravelPerSubstep_ = 0.5f;
-    float friction_ = 0.3f;
+    float friction_ = 0.5f;
     float rollingResistance_ = 2.0f;
+    float bounceDamping_ = 40.0f;
     int32_t launchIgnoreSteps_ = 15;
     int32_t launchClearSteps_ = 4;
     uint32_t bodyLayers_ = 0xffffffffu;

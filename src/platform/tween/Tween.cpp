@@ -88,6 +88,7 @@ void SetPath(Record& r, std::vector<Vec3> waypoints, PathType type, PathMode mod
     r.pathType = type;
     r.pathMode = mode;
     r.resolution = std::max(resolution, 1);
+    ReservePath(r);
 }
 
 template <class T>

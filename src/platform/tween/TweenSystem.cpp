@@ -82,6 +82,17 @@ Quat Power(Quat q, float k) {
     return Quat::AngleAxis(angle * k, {q.x / s, q.y / s, q.z / s});
 }
 
+}  // namespace
+
+void tween_detail::ReservePath(Record& r) {
+    const size_t n = r.waypoints.size() + 1;
+    const size_t count = r.pathType == PathType::Linear || n < 3 ? n : (n - 1) * static_cast<size_t>(std::max(r.resolution, 1)) + 1;
+    r.samples.reserve(count);
+    r.lengths.reserve(count);
+}
+
+namespace {
+
 Vec3 CatmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
     float t2 = t * t, t3 = t2 * t;
     return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
@@ -91,6 +102,7 @@ void BuildPath(Record& r, Vec3 start) {
     r.samples.clear();
     r.lengths.clear();
     const size_t n = r.waypoints.size() + 1;
+    ReservePath(r);
     auto P = [&](size_t i) { return i == 0 ? start : r.waypoints[i - 1] + (r.relative ? start : Vec3{}); };
     if (r.pathType == PathType::Linear || n < 3) {
         for (size_t i = 0; i < n; ++i) r.samples.push_back(P(i));
@@ -223,7 +235,7 @@ TweenSystem::TweenSystem() { order = 100; }
 uint32_t TweenSystem::Create(Kind kind) {
     if (free_.empty()) {
         const uint32_t base = static_cast<uint32_t>(Capacity());
-        chunks_.push_back(std::unique_ptr<Record[]>(new Record[kChunk]));
+        chunks_.emplace_back(std::make_unique<Record[]>(kChunk));
         free_.reserve(Capacity());
         roots_.reserve(Capacity());
         for (uint32_t i = kChunk; i-- > 0;) free_.push_back(base + i);
@@ -601,11 +613,9 @@ void TweenSystem::Release(uint32_t index) {
 }
 
 void TweenSystem::OnFrame(float delta) {
-    stepping_ = true;
     // Tweens made during this step (in callbacks) wait for the next frame.
     const size_t n = roots_.size();
     for (size_t i = 0; i < n; ++i) Step(roots_[i], delta);
-    stepping_ = false;
     size_t w = 0;
     for (size_t i = 0; i < roots_.size(); ++i) {
         const uint32_t index = roots_[i];

@@ -102,6 +102,9 @@ struct Record {
     std::function<void()> onStart, onUpdate, onComplete, onKill, call;
 };
 
+// Sizes a path's sample buffers at creation, so starting the tween allocates nothing.
+void ReservePath(Record& r);
+
 }  // namespace tween_detail
 
 class TweenSystem final : public EngineSystem {
@@ -150,7 +153,6 @@ private:
     std::vector<std::unique_ptr<Record[]>> chunks_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
-    bool stepping_ = false;
 };
 
 }  // namespace hop

@@ -12,15 +12,12 @@ HOP_REGISTER_COMPONENT(Button);
 bool Button::IsInteractable() const { return interactable && GroupsInteractable(*gameObject()); }
 
 void Button::OnPointerDown(const PointerEventData&) {
-    if (!IsInteractable() || pressed_) return;
-    pressed_ = true;
-    restScale_ = transform().LocalScale();
-    if (pressScale != 1.0f) transform().SetLocalScale(restScale_ * pressScale);
+    pressed_ = IsInteractable();
 }
 
 void Button::OnPointerUp(const PointerEventData&) {
     clickArmed_ = pressed_;
-    Release();
+    pressed_ = false;
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
@@ -32,13 +29,7 @@ void Button::OnPointerClick(const PointerEventData&) {
 
 void Button::OnDisabled() {
     clickArmed_ = false;
-    Release();
-}
-
-void Button::Release() {
-    if (!pressed_) return;
     pressed_ = false;
-    if (pressScale != 1.0f) transform().SetLocalScale(restScale_);
 }
 
 void Button::Fields(FieldVisitor& v) {

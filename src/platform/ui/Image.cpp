@@ -1,45 +1,15 @@
 #include "platform/ui/Image.h"
 
-#include <cstdio>
-
 #include "platform/engine/Fields.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Resources.h"
 
 namespace hop {
 
 HOP_REGISTER_COMPONENT(Image);
 
-bool ReadPngSize(const std::string& file, int& width, int& height) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    unsigned char h[24];
-    size_t n = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n != sizeof h) return false;
-    for (int i = 0; i < 8; ++i)
-        if (h[i] != kSignature[i]) return false;
-    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
-    auto be32 = [&](int at) {
-        return static_cast<int>((uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) |
-                                uint32_t{h[at + 3]});
-    };
-    width = be32(16);
-    height = be32(20);
-    return width > 0 && height > 0;
-}
-
 Vec2 Image::NativeSize() const {
-    if (sprite.empty()) return {};
-    if (sprite != sizeOf_) {
-        sizeOf_ = sprite;
-        int w = 0, h = 0;
-        nativeSize_ = ReadPngSize(Resources::FilePath(sprite, ".png"), w, h)
-                          ? Vec2{static_cast<float>(w), static_cast<float>(h)}
-                          : Vec2{};
-    }
-    return nativeSize_;
+    if (!sprite) return {};
+    return {static_cast<float>(sprite->Width()), static_cast<float>(sprite->Height())};
 }
 
 void Image::SetNativeSize() {
@@ -89,7 +59,7 @@ Vec2 OnSquare(float degrees) {
 UiFan Image::Shape(const UiRect& r) const {
     UiFan fan;
     float t = Mathf::Clamp01(fillAmount);
-    if (type == ImageType::Simple || (t >= 1 && fillMethod != FillMethod::Radial360)) {
+    if (imageType == ImageType::Simple || t >= 1) {
         Quad(fan, r, 0, 0, 1, 1);
         return fan;
     }
@@ -121,7 +91,7 @@ UiFan Image::Shape(const UiRect& r) const {
 
 void Image::Fields(FieldVisitor& v) {
     v("sprite", sprite);
-    v("type", type);
+    v("imageType", imageType);
     v("fillMethod", fillMethod);
     v("fillOrigin", fillOrigin);
     v("fillClockwise", fillClockwise);

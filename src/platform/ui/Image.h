@@ -1,6 +1,6 @@
 #pragma once
-// Image: a rectangle of colour, or a picture (a PNG under assets/, by asset path without extension,
-// "sprites/Coin") tinted by the colour. A filled image shows only fillAmount (0..1) of itself:
+// Image: a rectangle of colour, or a picture (a Texture: in data, the asset path of a PNG without
+// extension, "sprites/Coin") tinted by the colour. A filled image shows only fillAmount (0..1) of itself:
 //   Horizontal  fillOrigin 0 left, 1 right
 //   Vertical    fillOrigin 0 bottom, 1 top
 //   Radial360   fillOrigin 0 bottom, 1 right, 2 top, 3 left; swept clockwise unless fillClockwise is false
@@ -8,8 +8,9 @@
 // The fill is drawn only; hit testing uses the whole rectangle.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
+#include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -29,15 +30,15 @@ struct UiFan {
 class Image : public Graphic {
     HOP_COMPONENT(Image)
 public:
-    std::string sprite;  // asset path of the picture; empty: plain colour
-    ImageType type = ImageType::Simple;
+    std::shared_ptr<Texture> sprite;  // null: plain colour
+    ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int32_t fillOrigin = 0;
     bool fillClockwise = true;
     float fillAmount = 1;
     bool preserveAspect = false;
 
-    void SetSprite(std::string path) { sprite = std::move(path); }
+    void SetSprite(std::shared_ptr<Texture> picture) { sprite = std::move(picture); }
     // The picture's size in pixels; zero when there is no picture or it cannot be read.
     Vec2 NativeSize() const;
     // Resizes the rectangle to the picture's size (nothing happens without a picture).
@@ -49,13 +50,6 @@ public:
     UiFan Shape(const UiRect& rect) const;
 
     void Fields(FieldVisitor& v) override;
-
-private:
-    mutable std::string sizeOf_;  // the sprite nativeSize_ was read for
-    mutable Vec2 nativeSize_;
 };
-
-// Width and height from a PNG file's header; false when the file is not a readable PNG.
-bool ReadPngSize(const std::string& file, int& width, int& height);
 
 }  // namespace hop

@@ -51,7 +51,7 @@ UiRect RectTransform::LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchor
 }
 
 void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child,
-                 const RectTransform* rt, UiRect& rect, UiSpace& space) {
+                 const RectTransform* rt, UiRect& rect, UiSpace& space, Vec2* pivotOut) {
     Vec2 pivotPoint;
     if (rt) {
         rect = RectTransform::LayoutIn(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot,
@@ -61,11 +61,14 @@ void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const Gam
         rect = parentRect;
         pivotPoint = rect.Center();
     }
-    // Scaling about the pivot: local point x lands at parentSpace(pivot + s * (x - pivot)).
-    Vec3 s3 = child.transform().LocalScale();
-    Vec2 s{s3.x, s3.y};
-    space.scale = Mul(parentSpace.scale, s);
-    space.offset = parentSpace.offset + Mul(parentSpace.scale, pivotPoint - Mul(s, pivotPoint));
+    Vec3 s = child.transform().LocalScale();
+    space = ScaledSpace(parentSpace, pivotPoint, {s.x, s.y});
+    if (pivotOut) *pivotOut = pivotPoint;
+}
+
+UiSpace ScaledSpace(const UiSpace& parentSpace, Vec2 pivotPoint, Vec2 s) {
+    // Local point x lands at parentSpace(pivot + s * (x - pivot)).
+    return {Mul(parentSpace.scale, s), parentSpace.offset + Mul(parentSpace.scale, pivotPoint - Mul(s, pivotPoint))};
 }
 
 bool ResolveLayout(const GameObject& obj, UiRect& rect, UiSpace& space) {

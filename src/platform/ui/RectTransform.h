@@ -71,8 +71,11 @@ public:
 bool ResolveLayout(const GameObject& obj, UiRect& rect, UiSpace& space);
 
 // One step of layout: the child's rectangle and space from its parent's (rt may be null: fill the parent).
+// pivotPoint, when given, receives the child's pivot in its layout space.
 void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child,
-                 const RectTransform* rt, UiRect& rect, UiSpace& space);
+                 const RectTransform* rt, UiRect& rect, UiSpace& space, Vec2* pivotPoint = nullptr);
+// The space of a child scaled by s about pivotPoint inside the parent's space.
+UiSpace ScaledSpace(const UiSpace& parentSpace, Vec2 pivotPoint, Vec2 s);
 
 // The reference screen's rectangle.
 UiRect ScreenRectOfReference();

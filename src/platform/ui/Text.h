@@ -1,11 +1,13 @@
 #pragma once
-// Text: a label drawn inside its rectangle. font is an asset path to a TTF file under assets/ (without
-// extension; empty: the bundled default font); fontSize is in reference pixels. Texts do not catch
-// presses unless raycastTarget is set, so a label never blocks the element beneath it.
+// Text: a label drawn inside its rectangle, aligned by alignment; newlines start new lines. font is a
+// TTF asset (null: the bundled default font); fontSize is the line height in reference pixels. Texts
+// do not catch presses unless raycastTarget is set, so a label never blocks the element beneath it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 
 namespace hop {
@@ -21,7 +23,7 @@ class Text : public Graphic {
 public:
     Text() { raycastTarget = false; }
     std::string text;
-    std::string font;
+    std::shared_ptr<Font> font;
     int32_t fontSize = 48;
     TextAnchor alignment = TextAnchor::MiddleCenter;
 

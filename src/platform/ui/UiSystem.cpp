@@ -4,10 +4,15 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiPainter.h"
 
 namespace hop {
 
@@ -15,18 +20,20 @@ namespace {
 
 const StartupRegistrar kInstall(StartupPhase::BeforeSceneLoad, [] { Engine::AddSystem(&UiSystem::Instance()); });
 
-Vec2 g_viewCenter;
-float g_viewOrthoSize = 5;
+constexpr float kDefaultOrthoSize = 5;
 
 struct WalkState {
     UiSystem::Visitor fn;
     void* context;
 };
 
+// drawSpace follows space with the press feedback of buttons, which is drawn but never hit-tested, so
+// a shrinking button still takes the release at its edge.
 void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const UiSpace& parentSpace,
-           float alpha, bool blocks, bool isRoot) {
+           const UiSpace& parentDrawSpace, float alpha, bool blocks, bool isRoot) {
     if (!obj->Alive() || !obj->ActiveSelf()) return;
     const RectTransform* rt = nullptr;
+    float feedback = 1;
     for (const auto& c : obj->Components()) {
         if (!c->Alive()) continue;
         Component* p = c.get();
@@ -39,19 +46,26 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
                 alpha *= g->alpha;
                 blocks = blocks && g->blocksRaycasts;
             }
+        } else if (auto* b = dynamic_cast<Button*>(p)) {
+            feedback *= b->FeedbackScale();
         }
     }
     UiRect rect;
-    UiSpace space;
+    UiSpace space, drawSpace;
+    Vec2 pivot;
     if (isRoot) {
         rect = ScreenRectOfReference();
+        pivot = rect.Center();
     } else {
-        LayoutChild(parentRect, parentSpace, *obj, rt, rect, space);
+        LayoutChild(parentRect, parentSpace, *obj, rt, rect, space, &pivot);
+        Vec3 s = obj->transform().LocalScale();
+        drawSpace = ScaledSpace(parentDrawSpace, pivot, Vec2{s.x, s.y} * feedback);
     }
     UiVisit v;
     v.screenRect = space.Apply(rect);
-    v.screenPivot = space.Apply(rt ? rect.min + Vec2{rect.Width() * rt->pivot.x, rect.Height() * rt->pivot.y}
-                                   : rect.Center());
+    v.drawRect = drawSpace.Apply(rect);
+    v.drawPivot = drawSpace.Apply(pivot);
+    v.drawScale = drawSpace.scale;
     v.blocksRaycasts = blocks;
     for (const auto& c : obj->Components()) {
         if (!c->Alive() || !c->Enabled()) continue;
@@ -61,7 +75,7 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
             w.fn(w.context, v);
         }
     }
-    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
+    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, drawSpace, alpha, blocks, false);
 }
 
 bool Running(const Component* c) { return c && c->IsActiveAndEnabled(); }
@@ -92,7 +106,7 @@ void UiSystem::Walk(Visitor fn, void* context) {
     WalkState w{fn, context};
     UiRect screen = ScreenRectOfReference();
     for (Canvas* c : canvases_)
-        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, 1, true, true);
+        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, UiSpace{}, 1, true, true);
 }
 
 Graphic* UiSystem::Raycast(Vec2 p) {
@@ -167,22 +181,54 @@ void UiSystem::OnSceneUnload() {
     pressedHandler_ = nullptr;
 }
 
-void UiSystem::SetCameraView(Vec2 center, float orthographicSize) {
-    g_viewCenter = center;
-    g_viewOrthoSize = orthographicSize;
-}
-
 Vec3 UiSystem::ScreenToWorld(Vec2 s) {
-    float unitsPerPixel = 2 * g_viewOrthoSize / static_cast<float>(Screen::Height());
-    Vec2 half{Screen::Width() * 0.5f, Screen::Height() * 0.5f};
-    Vec2 w = g_viewCenter + (s - half) * unitsPerPixel;
+    if (Camera* cam = Camera::Main()) return cam->ScreenToWorldPoint({s.x, s.y, -cam->transform().Position().z});
+    float unitsPerPixel = 2 * kDefaultOrthoSize / static_cast<float>(Screen::Height());
+    Vec2 w = (s - ScreenRectOfReference().Center()) * unitsPerPixel;
     return {w.x, w.y, 0};
 }
 
 Vec2 UiSystem::WorldToScreen(Vec3 w) {
-    float pixelsPerUnit = static_cast<float>(Screen::Height()) / (2 * g_viewOrthoSize);
-    Vec2 half{Screen::Width() * 0.5f, Screen::Height() * 0.5f};
-    return half + (w.xy() - g_viewCenter) * pixelsPerUnit;
+    if (Camera* cam = Camera::Main()) return cam->WorldToScreenPoint(w).xy();
+    float pixelsPerUnit = static_cast<float>(Screen::Height()) / (2 * kDefaultOrthoSize);
+    return ScreenRectOfReference().Center() + w.xy() * pixelsPerUnit;
+}
+
+namespace {
+
+void DrawImage(UiPainter& painter, const Image& img, const UiVisit& v) {
+    Color c = img.color;
+    c.a = v.alpha;
+    if (c.a <= 0) return;
+    UiFan fan = img.Shape(img.DrawRect(v.drawRect, v.drawPivot));
+    if (fan.count < 3) return;
+    if (img.sprite) painter.TexturedFan(fan.points, fan.uvs, fan.count, *img.sprite, c);
+    else painter.Polygon(fan.points, fan.count, c);
+}
+
+void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
+    Color c = t.color;
+    c.a = v.alpha;
+    if (c.a <= 0 || t.text.empty() || t.fontSize <= 0) return;
+    std::shared_ptr<Font> font = t.font ? t.font : Font::Default();
+    if (!font) return;
+    // A scaled element draws its text scaled too (a punch on a label).
+    float size = static_cast<float>(t.fontSize) * std::fabs(v.drawScale.y);
+    if (size <= 0) return;
+    uint64_t key = (uint64_t{t.Slot()} << 32) | t.Gen();
+    painter.Label(key, t.text, *font, size, t.alignment, v.drawRect, c);
+}
+
+}  // namespace
+
+void UiSystem::Draw(UiPainter& painter) {
+    Walk(
+        [](void* ctx, const UiVisit& v) {
+            auto& p = *static_cast<UiPainter*>(ctx);
+            if (auto* img = dynamic_cast<const Image*>(v.graphic)) DrawImage(p, *img, v);
+            else if (auto* txt = dynamic_cast<const Text*>(v.graphic)) DrawText(p, *txt, v);
+        },
+        &painter);
 }
 
 }  // namespace hop

@@ -17,12 +17,15 @@ class Canvas;
 class Component;
 class Graphic;
 class PointerHandler;
+class UiPainter;
 
 // A visible graphic as the walk finds it.
 struct UiVisit {
     Graphic* graphic = nullptr;
-    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels
-    Vec2 screenPivot;    // its pivot on the screen
+    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels (hit testing)
+    UiRect drawRect;     // where it is drawn: screenRect with the press feedback of buttons applied
+    Vec2 drawPivot;      // its pivot as drawn
+    Vec2 drawScale{1, 1};  // the scale it is drawn at (the product of the scales above and its own)
     float alpha = 1;     // colour alpha times the group alphas above
     bool blocksRaycasts = true;
 };
@@ -43,9 +46,11 @@ public:
     using Visitor = void (*)(void* context, const UiVisit& visit);
     void Walk(Visitor fn, void* context);
 
-    // The world view the reference screen shows: the camera's centre and orthographic size (half the
-    // visible height in world units). The camera sets it; UI positions in the world follow it.
-    static void SetCameraView(Vec2 center, float orthographicSize);
+    // Draws the visible canvases, bottom to top (the render layer calls it after the world).
+    void Draw(UiPainter& painter);
+
+    // Reference pixels to the world plane z = 0 and back, through the main camera (without one, a view
+    // 10 units high centred on the origin).
     static Vec3 ScreenToWorld(Vec2 screenPoint);
     static Vec2 WorldToScreen(Vec3 worldPoint);
 

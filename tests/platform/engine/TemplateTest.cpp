@@ -143,3 +143,33 @@ TEST_F(TemplateTest, SceneLoadAndReloadReplaceSceneObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateTest, CopyOfALiveObjectPointsIntoItselfAndKeepsOutsideReferences) {
+    GameObject* outside = Engine::ActiveScene()->CreateObject("Outside");
+    outside->AddComponent<Pin>();
+    GameObject* holderParent = Engine::ActiveScene()->CreateObject("Group");
+    holderParent->transform().SetPosition({5, 0, 0});
+    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &holderParent->transform());
+    ASSERT_TRUE(rig);
+    auto* h = rig->GetComponent<Holder>();
+    h->self = outside;
+    h->limits.low = -2;
+    GameObject* copy = Instantiate(rig);
+    ASSERT_TRUE(copy);
+    auto* hc = copy->GetComponent<Holder>();
+    ASSERT_TRUE(hc && hc != h);
+    ASSERT_TRUE(hc->pin);
+    EXPECT_EQ(hc->pin->gameObject()->transform().Parent()->Parent(), &copy->transform()) << "into the copy";
+    EXPECT_FLOAT_EQ(hc->pin->strength, 7);
+    EXPECT_EQ(hc->self.Get(), outside) << "a reference outside the copied tree stays";
+    EXPECT_FLOAT_EQ(hc->limits.low, -2);
+    EXPECT_EQ(hc->spawn, h->spawn);
+    Vec3 a = rig->transform().Position(), b = copy->transform().Position();
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(Quat::Angle(rig->transform().Rotation(), copy->transform().Rotation()), 0, 1e-3f);
+}
+
+}  // namespace

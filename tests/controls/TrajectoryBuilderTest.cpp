@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "controls/TrajectoryBuilder.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+#include "support/TestSupport.h"
+
+using namespace Root::Scripts::Control;
+
+namespace {
+
+class TrajectoryBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.Write("t/Dot.json", R"({"name": "Dot", "components": [{"type": "SpriteRenderer", "size": [0.2, 0.2]}]})");
+        dir_.Write("t/Builder.json", R"({"name": "Trajectory",
+            "components": [{"type": "TrajectoryBuilder", "trajectoryPointPrefab": "t/Dot"}]})");
+        hoptest::LoadEmptyScene(dir_);
+        hop::Physics::SetGravity({0, -20, 0});
+        hop::Instantiate(hop::Resources::Load<hop::Template>("t/Builder"));
+        hoptest::RunFrames(1);  // first frame: the pool is made
+        b_ = TrajectoryBuilder::Instance();
+    }
+    void TearDown() override { hop::Engine::Reset(); }
+    float Alpha(size_t i) const {
+        return b_->Points()[i]->GetComponent<hop::SpriteRenderer>()->Opacity();
+    }
+    void Settle() { hoptest::RunFrames(20); }  // fades take 0.25 s
+    hoptest::TempDir dir_;
+    TrajectoryBuilder* b_ = nullptr;
+};
+
+TEST_F(TrajectoryBuilderTest, PoolIsMadeOnceUnderACopyOfTheBuilderThatIsNotASecondBuilder) {
+    ASSERT_TRUE(b_);
+    ASSERT_EQ(b_->Points().size(), 30u);
+    hop::GameObject* holder = b_->Points()[0]->transform().Parent()->gameObject();
+    EXPECT_EQ(holder->Name(), "TrajectoryParent");
+    EXPECT_EQ(holder->GetComponent<TrajectoryBuilder>(), nullptr);
+    EXPECT_EQ(TrajectoryBuilder::Instance(), b_);
+}
+
+TEST_F(TrajectoryBuilderTest, DotCountFollowsSpeedAndExtraDotsFadeOut) {
+    struct Case {
+        hop::Vec3 speed;
+        int32_t dots;
+    };
+    for (Case c : {Case{{0, 26, 0}, 15}, Case{{0, 7.9f, 0}, 7}, Case{{0, 0, 0}, 0}, Case{{3, 4, 0}, 5}}) {
+        EXPECT_EQ(b_->CountFor(c.speed), c.dots);
+    }
+    b_->Build({0, 0, 0}, {0, 26, 0});
+    Settle();
+    EXPECT_EQ(b_->ShownCount(), 15);
+    EXPECT_FLOAT_EQ(Alpha(14), 1);
+    EXPECT_FLOAT_EQ(Alpha(15), 0);
+    // Dot i sits on the ballistic path at t = 0.1 i.
+    hop::Vec3 p = b_->Points()[5]->transform().Position();
+    EXPECT_NEAR(p.y, 26 * 0.5f - 0.5f * 20 * 0.25f, 1e-4f);
+    b_->Build({0, 0, 0}, {0, 10.5f, 0});
+    Settle();
+    EXPECT_EQ(b_->ShownCount(), 10);
+    for (size_t i = 10; i < 15; ++i) EXPECT_FLOAT_EQ(Alpha(i), 0) << i;
+    EXPECT_FLOAT_EQ(Alpha(9), 1);
+}
+
+TEST_F(TrajectoryBuilderTest, ShotDownShowsOnlyTheOriginAndHideThenBuildShowsAgain) {
+    b_->Build({1, 2, 0}, {0, -12, 0});
+    Settle();
+    EXPECT_FLOAT_EQ(Alpha(0), 1) << "dot 0 is at the ball, not below it";
+    for (size_t i = 1; i < 12; ++i) EXPECT_FLOAT_EQ(Alpha(i), 0) << i;
+    b_->Hide();
+    Settle();
+    EXPECT_FLOAT_EQ(Alpha(0), 0);
+    EXPECT_EQ(b_->ShownCount(), 0);
+    b_->Build({1, 2, 0}, {0, 3, 0});
+    Settle();
+    EXPECT_FLOAT_EQ(Alpha(0), 1);
+    EXPECT_FLOAT_EQ(Alpha(2), 1);
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// Rigid bodies, colliders, contact and trigger notices, force kinds, kinematic switch, casts.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "support/TestSupport.h"
+
+using namespace hop;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+
+// Records every notice its object gets.
+class Listener : public Component {
+    HOP_COMPONENT(Listener)
+public:
+    std::vector<Collision> contacts;
+    std::vector<Collider*> triggers;
+    void OnContact(const Collision& c) override { contacts.push_back(c); }
+    void OnTrigger(Collider& other) override { triggers.push_back(&other); }
+};
+HOP_REGISTER_COMPONENT(Listener);
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hoptest::LoadEmptyScene(dir_);
+        Physics::SetGravity({0, -9.81f, 0});
+        Physics::ResetCollisionMatrix();
+    }
+    void TearDown() override { Engine::Reset(); }
+    static Scene& S() { return *Engine::ActiveScene(); }
+    static void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) Engine::Frame(kDt);
+    }
+    static Rigidbody* Ball(Vec3 at, float radius = 0.3f) {
+        GameObject* o = S().CreateObject("Ball");
+        o->transform().SetPosition(at);
+        o->AddComponent<SphereCollider>()->SetRadius(radius);
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetMass(1.25f);
+        return rb;
+    }
+    static GameObject* Box(Vec3 at, Vec3 size, float angle = 0) {
+        GameObject* o = S().CreateObject("Box");
+        o->transform().SetPosition(at);
+        o->transform().SetRotation(Quat::Euler(0, 0, angle));
+        o->AddComponent<BoxCollider>()->SetSize(size);
+        return o;
+    }
+    hoptest::TempDir dir_;
+};
+
+TEST_F(PhysicsTest, ContactEnterFiresOncePerArrivalOnBothSidesWithNormalsIntoEach) {
+    GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
+    auto* floorEar = floor->AddComponent<Listener>();
+    Rigidbody* ball = Ball({0.5f, 1.5f, 0});
+    auto* ballEar = ball->gameObject()->AddComponent<Listener>();
+    Step(100);  // falls, lands and rests for well over a second
+    ASSERT_EQ(ballEar->contacts.size(), 1u);
+    ASSERT_EQ(floorEar->contacts.size(), 1u);
+    const Collision& onBall = ballEar->contacts[0];
+    EXPECT_EQ(onBall.gameObject, floor);
+    EXPECT_EQ(onBall.rigidbody, nullptr);
+    EXPECT_NEAR(onBall.normal.y, 1, 1e-3f);  // from the floor into the ball
+    EXPECT_NEAR(onBall.point.y, 0.25f, 0.02f);
+    EXPECT_LT(onBall.relativeVelocity.y, -1);  // it was falling onto the floor
+    const Collision& onFloor = floorEar->contacts[0];
+    EXPECT_EQ(onFloor.rigidbody, ball);
+    EXPECT_NEAR(onFloor.normal.y, -1, 1e-3f);
+    // Lifted off and dropped again: a second arrival.
+    ball->SetPosition({0.5f, 1.5f, 0});
+    Step(60);
+    EXPECT_EQ(ballEar->contacts.size(), 2u);
+    EXPECT_EQ(floorEar->contacts.size(), 2u);
+}
+
+TEST_F(PhysicsTest, SlantedWallReportsItsFaceNormal) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* wall = Box({2, 0, 0}, {0.2f, 4, 1}, 30);  // face normal (-cos30, -sin30) on the ball's side
+    Rigidbody* ball = Ball({0, 0, 0});
+    auto* ear = ball->gameObject()->AddComponent<Listener>();
+    ball->SetVelocity({5, 0, 0});
+    Step(40);
+    ASSERT_GE(ear->contacts.size(), 1u);
+    EXPECT_EQ(ear->contacts[0].gameObject, wall);
+    EXPECT_NEAR(ear->contacts[0].normal.x, -std::cos(30 * kDeg2Rad), 2e-3f);
+    EXPECT_NEAR(ear->contacts[0].normal.y, -std::sin(30 * kDeg2Rad), 2e-3f);
+}
+
+TEST_F(PhysicsTest, TriggerEnterFiresOncePerEntryAndLeavesMotionAlone) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* zone = Box({2, 0, 0}, {1, 1, 1});
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* zoneEar = zone->AddComponent<Listener>();
+    Rigidbody* ball = Ball({0, 0, 0});
+    auto* ballEar = ball->gameObject()->AddComponent<Listener>();
+    ball->SetVelocity({5, 0, 0});
+    Step(30);  // through the zone and out of it
+    EXPECT_EQ(zoneEar->triggers.size(), 1u);
+    ASSERT_EQ(ballEar->triggers.size(), 1u);
+    EXPECT_EQ(ballEar->triggers[0], zone->GetComponent<BoxCollider>());
+    EXPECT_TRUE(ballEar->contacts.empty());
+    EXPECT_NEAR(ball->Velocity().x, 5, 1e-4f);
+    EXPECT_GT(ball->Position().x, 2.8f);
+    ball->SetVelocity({-5, 0, 0});  // back through it
+    Step(30);
+    EXPECT_EQ(zoneEar->triggers.size(), 2u);
+    EXPECT_EQ(ballEar->triggers.size(), 2u);
+}
+
+struct ForceCase {
+    ForceMode mode;
+    Vec3 expected;  // velocity after one step from (1, 2) with (3, -4) applied, mass 2, no gravity
+};
+
+class ForceModes : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModes, ChangeVelocityByTheirKind) {
+    Physics::SetGravity({0, 0, 0});
+    Rigidbody* ball = Ball({0, 0, 0});
+    ball->SetMass(2);
+    ball->SetAngularDrag(0);
+    ball->SetVelocity({1, 2, 0});
+    ball->AddForce({3, -4, 7}, GetParam().mode);
+    Step();
+    EXPECT_NEAR(ball->Velocity().x, GetParam().expected.x, 1e-4f);
+    EXPECT_NEAR(ball->Velocity().y, GetParam().expected.y, 1e-4f);
+    EXPECT_EQ(ball->Velocity().z, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForceModes,
+                         ::testing::Values(ForceCase{ForceMode::Force, {1 + 1.5f * kDt, 2 - 2 * kDt, 0}},
+                                           ForceCase{ForceMode::Acceleration, {1 + 3 * kDt, 2 - 4 * kDt, 0}},
+                                           ForceCase{ForceMode::Impulse, {2.5f, 0, 0}},
+                                           ForceCase{ForceMode::VelocityChange, {4, -2, 0}}));
+
+TEST_F(PhysicsTest, VelocityChangeAfterResetReplacesTheVelocity) {
+    Rigidbody* ball = Ball({0, 0, 0});
+    ball->SetVelocity({-7, 3, 0});
+    ball->SetVelocity({0, 0, 0});
+    ball->ResetInertiaTensor();
+    ball->ResetCenterOfMass();
+    ball->AddForce({2, 9, 0}, ForceMode::VelocityChange);
+    EXPECT_EQ(ball->Velocity(), (Vec3{2, 9, 0}));
+    Step();
+    // One step of gravity on top, nothing of the old velocity.
+    EXPECT_NEAR(ball->Velocity().x, 2, 1e-5f);
+    EXPECT_NEAR(ball->Velocity().y, 9 - 9.81f * kDt, 1e-4f);
+}
+
+TEST_F(PhysicsTest, TorqueSpinsAboutZOnlyAndAngularDragSlowsIt) {
+    Physics::SetGravity({0, 0, 0});
+    Rigidbody* ball = Ball({0, 0, 0});
+    ball->SetAngularDrag(0);
+    ball->AddTorque({5, 0, 2}, ForceMode::Force);
+    Step();
+    Vec3 w = ball->AngularVelocity();
+    EXPECT_EQ(w.x, 0);
+    EXPECT_EQ(w.y, 0);
+    // Solid sphere: I = 2/5 m r^2.
+    EXPECT_NEAR(w.z, 2 / (0.4f * 1.25f * 0.09f) * kDt, 1e-3f);
+    Step(10);
+    EXPECT_NEAR(ball->AngularVelocity().z, w.z, 1e-4f);  // a continuous torque acts for one step only
+    ball->SetAngularDrag(1);
+    Step(10);
+    EXPECT_NEAR(ball->AngularVelocity().z, w.z * std::pow(1 - kDt, 10.0f), 1e-3f);
+    Quat q = ball->Rotation();
+    EXPECT_NEAR(q.x, 0, 1e-6f);
+    EXPECT_NEAR(q.y, 0, 1e-6f);
+}
+
+TEST_F(PhysicsTest, KinematicWithColliderOffHangsStillAndTouchesNothing) {
+    GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
+    auto* floorEar = floor->AddComponent<Listener>();
+    Rigidbody* ball = Ball({0, 0.6f, 0});
+    auto* collider = ball->gameObject()->GetComponent<SphereCollider>();
+    ball->SetVelocity({0, -3, 0});
+    // The ball's way of being switched off: kinematic, collider disabled.
+    ball->SetKinematic(true);
+    collider->SetEnabled(false);
+    EXPECT_EQ(ball->Velocity(), Vec3{});
+    Step(50);
+    EXPECT_EQ(ball->Position(), (Vec3{0, 0.6f, 0}));
+    ball->SetPosition({0, 0.2f, 0});  // moved into the floor while off
+    Step(5);
+    EXPECT_TRUE(floorEar->contacts.empty());
+    std::array<RaycastHit, 4> hits;
+    EXPECT_EQ(Physics::Raycast({-3, 0.2f, 0}, {1, 0, 0}, hits), 1);  // the floor, not the ball
+    // Back on: simulated from rest, it falls, touches and rests on the floor.
+    ball->SetPosition({0, 1, 0});
+    ball->SetKinematic(false);
+    collider->SetEnabled(true);
+    EXPECT_EQ(ball->Velocity(), Vec3{});
+    Step(60);
+    EXPECT_EQ(floorEar->contacts.size(), 1u);
+    EXPECT_NEAR(ball->Position().y, 0.25f + 0.3f, 0.02f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushes) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* paddle = Box({-1, 0, 0}, {0.2f, 2, 1});
+    auto* kin = paddle->AddComponent<Rigidbody>();
+    kin->SetKinematic(true);
+    Rigidbody* ball = Ball({0, 0, 0});
+    for (int i = 0; i < 20; ++i) {
+        paddle->transform().Translate({0.05f, 0, 0});  // as a tween would move it
+        Step();
+    }
+    EXPECT_NEAR(kin->Position().x, 0, 1e-5f);
+    EXPECT_GT(ball->Position().x, 0.1f + 0.3f - 0.02f);  // pushed ahead of the paddle
+    EXPECT_GT(ball->Velocity().x, 0.5f);
+}
+
+TEST_F(PhysicsTest, StaticColliderMovedByItsTransformIsCastAtItsNewPlace) {
+    GameObject* box = Box({0, 0, 0}, {1, 1, 1});
+    box->transform().SetPosition({5, 0, 0});
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 10));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4f);
+    EXPECT_EQ(hit.collider, box->GetComponent<BoxCollider>());
+}
+
+class Tunnelling : public PhysicsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(Tunnelling, FastBallStopsAtAThinWallAndAThinPlatform) {
+    Physics::SetGravity({0, 0, 0});
+    Box({3, 0, 0}, {0.1f, 3, 1});  // wall
+    Box({0, -3, 0}, {3, 0.1f, 1});  // platform
+    Rigidbody* toWall = Ball({0, 0, 0});
+    Rigidbody* toFloor = Ball({0.5f, -0.5f, 0});
+    toWall->SetVelocity({GetParam(), 0, 0});
+    toFloor->SetVelocity({0, -GetParam(), 0});
+    for (int i = 0; i < 25; ++i) {
+        Step();
+        ASSERT_LT(toWall->Position().x, 3 - 0.05f) << "through the wall at step " << i;
+        ASSERT_GT(toFloor->Position().y, -3 + 0.05f) << "through the platform at step " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Tunnelling, ::testing::Values(10.0f, 20.0f, 30.0f, 40.0f, 60.0f));
+
+TEST_F(PhysicsTest, RaycastWritesNearestFirstIntoTheCallersArrayAndHonoursMasksAndTriggers) {
+    Box({2, 0, 0}, {0.5f, 1, 1});
+    GameObject* far = Box({6, 0, 0}, {0.5f, 1, 1});
+    GameObject* trigger = Box({4, 0, 0}, {0.5f, 1, 1});
+    trigger->GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject* other = Box({8, 0, 0}, {0.5f, 1, 1});
+    other->SetLayer(3);
+    Step();
+    std::array<RaycastHit, 8> hits;
+    int32_t n = Physics::Raycast({0, 0, 0}, {1, 0, 0}, hits);
+    ASSERT_EQ(n, 3);
+    EXPECT_NEAR(hits[0].distance, 1.75f, 1e-3f);
+    EXPECT_NEAR(hits[1].distance, 5.75f, 1e-3f);
+    EXPECT_EQ(hits[1].collider, far->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hits[2].distance, 7.75f, 1e-3f);
+    EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hits, 100, kAllLayers, true), 4);
+    EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hits, 100, 1u << 3), 1);
+    // A full array keeps the nearest hits.
+    std::array<RaycastHit, 2> two;
+    ASSERT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0}, two), 2);
+    EXPECT_NEAR(two[0].distance, 1.75f, 1e-3f);
+    EXPECT_NEAR(two[1].distance, 5.75f, 1e-3f);
+    // A line cast stops at its end point.
+    EXPECT_EQ(Physics::Linecast({0, 0, 0}, {5, 0, 0}, hits), 1);
+    EXPECT_EQ(Physics::Linecast({0, 0, 0}, {1.7f, 0, 0}, hits), 0);
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
+    GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
+    floor->SetLayer(2);
+    Rigidbody* ball = Ball({0, 1, 0});
+    ball->gameObject()->SetLayer(1);
+    Physics::IgnoreLayerCollision(1, 2);
+    Step(50);
+    EXPECT_LT(ball->Position().y, -1);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(2, 1));
+}
+
+TEST_F(PhysicsTest, ChildColliderMovesWithItsParentsBody) {
+    GameObject* floor = Box({0, 0, 0}, {6, 0.5f, 1});
+    auto* floorEar = floor->AddComponent<Listener>();
+    GameObject* root = S().CreateObject("Root");
+    root->transform().SetPosition({0, 2, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    GameObject* child = S().CreateObject("Child", &root->transform());
+    child->transform().SetLocalPosition({1, 0, 0});
+    child->AddComponent<SphereCollider>()->SetRadius(0.25f);
+    Step(80);
+    EXPECT_EQ(rb->AttachedColliderCount(), 1u);
+    ASSERT_EQ(floorEar->contacts.size(), 1u);
+    EXPECT_EQ(floorEar->contacts[0].rigidbody, rb);
+    EXPECT_NEAR(child->transform().Position().y, 0.25f + 0.25f, 0.02f);
+}
+
+TEST_F(PhysicsTest, SameStepsGiveTheSameResults) {
+    auto run = [&]() {
+        Engine::Reset();
+        hoptest::LoadEmptyScene(dir_);
+        Box({0, 0, 0}, {4, 0.5f, 1}, 10);
+        Box({1.5f, 2, 0}, {0.3f, 3, 1}, -20);
+        Rigidbody* ball = Ball({-0.5f, 3, 0});
+        ball->SetVelocity({4, 1, 0});
+        std::vector<Vec3> path;
+        for (int i = 0; i < 120; ++i) {
+            Step();
+            path.push_back(ball->Position());
+        }
+        return path;
+    };
+    std::vector<Vec3> a = run();
+    std::vector<Vec3> b = run();
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Counts heap allocations while tweens run. Replacing operator new is left to the plain build: the
+// sanitizer runtime owns it there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/tween/Tweens.h"
+#include "support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HOP_COUNT_ALLOCATIONS 0
+#else
+#define HOP_COUNT_ALLOCATIONS 1
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replaced pair is malloc/free on both sides; GCC cannot see that through the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+using namespace hop;
+
+namespace {
+
+TEST(TweenAllocationTest, RunningFinishingAndLoopingTweensAllocateNothing) {
+#if !HOP_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting is off under the sanitizer";
+#else
+    hoptest::TempDir dir;
+    hoptest::LoadEmptyScene(dir);
+    static float values[64];
+    int callbacks = 0;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* o = Engine::ActiveScene()->CreateObject("O");
+        Transform& t = o->transform();
+        Tweens::MoveLocal(t, {1, 2, 0}, 0.5f + 0.01f * i).SetLoops(-1, LoopType::Yoyo);
+        Tweens::RotateLocal(t, {0, 0, 360}, 1, RotateMode::LocalAxisAdd).SetLoops(-1);
+        Tweens::PunchScale(t, {0.3f, 0.3f, 0}, 0.2f, 6, 0.5f).SetLoops(-1);
+        Sequence s = Sequence::Create();
+        s.Append(Tweens::Path(t, {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, 0.4f, PathType::CatmullRom))
+            .AppendCallback([&callbacks] { ++callbacks; })
+            .Join(Tweens::To<float>([i] { return values[i]; }, [i](float v) { values[i] = v; }, 1, 0.3f))
+            .SetLoops(-1, i % 2 ? LoopType::Yoyo : LoopType::Restart);
+        // These finish inside the counted frames and are reclaimed there.
+        Tweens::To<float>([i] { return values[i + 1]; }, [i](float v) { values[i + 1] = v; }, 5, 0.2f * (i % 5 + 1))
+            .SetDelay(0.1f)
+            .OnComplete([&callbacks] { ++callbacks; });
+    }
+    hoptest::RunFrames(2);
+    g_allocations = 0;
+    g_counting = true;
+    hoptest::RunFrames(120);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(callbacks, 40);
+    EXPECT_EQ(Tweens::ActiveCount(), 40 * 4);
+    Engine::Reset();
+#endif
+}
+
+}  // namespace
