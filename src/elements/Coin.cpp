@@ -1,0 +1,43 @@
+#include "elements/Coin.h"
+
+#include "core/GameSettings.h"
+#include "core/Hub.h"
+#include "core/PlayerProfile.h"
+#include "elements/BallContact.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+
+namespace Root::Scripts::Elements {
+
+HOP_REGISTER_COMPONENT(Coin);
+
+void Coin::Fields(hop::FieldVisitor& v) {
+    v("meshRenderer", _meshRenderer);
+    v("collider", _collider);
+    v("visualEffect", _visualEffect);
+}
+
+void Coin::OnCreated() {
+    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
+    if (!_meshRenderer) _meshRenderer = gameObject()->GetComponentInChildren<hop::Renderer>(true);
+    if (!_collider) _collider = gameObject()->GetComponent<hop::Collider>();
+}
+
+void Coin::OnEnabled() { Hub::Restart.Subscribe<&Coin::OnRestart>(this); }
+void Coin::OnDisabled() { Hub::Restart.Unsubscribe<&Coin::OnRestart>(this); }
+
+void Coin::OnRestart() { ToggleMeshRenderer(true); }
+
+void Coin::ToggleMeshRenderer(bool enable) {
+    if (hop::Renderer* r = _meshRenderer.Get()) r->SetEnabled(enable);
+    if (hop::Collider* c = _collider.Get()) c->SetEnabled(enable);
+}
+
+void Coin::OnTrigger(hop::Collider& other) {
+    if (!BallOf(&other)) return;
+    if (GameSettings* settings = GameSettings::Instance()) PlayerProfile::AddCoin(settings->ValueForCoin());
+    if (VisualEffect* effect = _visualEffect.Get()) effect->Play();
+    ToggleMeshRenderer(false);
+}
+
+}  // namespace Root::Scripts::Elements
