@@ -1,5 +1,7 @@
 #include "elements/Coin.h"
 
+#include <vector>
+
 #include "core/GameSettings.h"
 #include "core/Hub.h"
 #include "core/PlayerProfile.h"
@@ -10,6 +12,16 @@
 namespace Root::Scripts::Elements {
 
 HOP_REGISTER_COMPONENT(Coin);
+
+namespace {
+
+bool IsWithin(const hop::GameObject* obj, const hop::GameObject* root) {
+    for (const hop::Transform* t = &obj->transform(); t; t = t->Parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+}  // namespace
 
 void Coin::Fields(hop::FieldVisitor& v) {
     v("meshRenderer", _meshRenderer);
@@ -28,8 +40,15 @@ void Coin::OnDisabled() { Hub::Restart.Unsubscribe<&Coin::OnRestart>(this); }
 
 void Coin::OnRestart() { ToggleMeshRenderer(true); }
 
+// The coin's drawing may be several shapes: the renderer and those below its object go together.
 void Coin::ToggleMeshRenderer(bool enable) {
-    if (hop::Renderer* r = _meshRenderer.Get()) r->SetEnabled(enable);
+    if (hop::Renderer* r = _meshRenderer.Get()) {
+        std::vector<hop::Renderer*> drawn;
+        r->gameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
+        hop::GameObject* effect = _visualEffect ? _visualEffect->Copy() : nullptr;
+        for (hop::Renderer* d : drawn)
+            if (!effect || !IsWithin(d->gameObject(), effect)) d->SetEnabled(enable);
+    }
     if (hop::Collider* c = _collider.Get()) c->SetEnabled(enable);
 }
 
