@@ -195,11 +195,10 @@ void PhysicsWorld::SyncIn(float dt) {
             com.setOrigin(ToBt(b->centerOfMass_));
             bt = bt * com;
             body->setWorldTransform(bt);
-            // A kinematic body moved by its transform or MovePosition sweeps there (it pushes what
-            // is in the way); a teleported dynamic body starts its next motion from the new place.
-            if (!b->isKinematic_ || !move) {
-                if (!b->isKinematic_) body->setInterpolationWorldTransform(bt);
-            }
+            // A kinematic body moved by its transform or MovePosition sweeps there (Bullet takes its
+            // velocity from the move, so it pushes what is in the way); a dynamic body whose
+            // transform was set starts its next motion from the new place.
+            if (!b->isKinematic_) body->setInterpolationWorldTransform(bt);
             b->writtenPosition_ = t.Position();
             b->writtenRotation_ = t.Rotation();
         }
