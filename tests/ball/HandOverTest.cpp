@@ -68,12 +68,15 @@ TEST_F(HandOverTest, LandingInAnotherTrampolineMovesControlAndReenteringChangesN
     EXPECT_EQ(pin->transform().LocalPosition(), Control::ControlPin::RestPosition());
     EXPECT_EQ(player->CurrentTrampoline(), other);
 
-    // Out and back in: the current trampoline is touched again, its pin keeps its place.
+    // Out and back in (staying within the pin's reach): the current trampoline is touched again,
+    // its pin keeps its place.
     auto* otherPin = other->GetControlPin();
     otherPin->transform().SetLocalPosition({0, -0.5f, 0});
-    body->SetPosition({0, 9, 0});
+    body->SetPosition({0, 8.3f, 0});
+    body->SetVelocity({0, 0, 0});
     hoptest::RunFrames(2, 0.02f);
     body->SetPosition({0, 6.3f, 0});
+    body->SetVelocity({0, 0, 0});
     hoptest::RunFrames(2, 0.02f);
     EXPECT_TRUE(Enabled(other));
     EXPECT_EQ(otherPin->transform().LocalPosition(), (hop::Vec3{0, -0.5f, 0}));
