@@ -151,7 +151,8 @@ int RunWindow(const Options& o) {
             deadline = afterPresent;
         }
     }
-    Log::Info("Window frame time: " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
+    Log::Info("Window frame time (" + Window::RendererName() + (Window::VSync() ? ", vsync" : "") +
+              "): " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
     EndOfRun();
     Window::Close();
     return 0;

@@ -36,7 +36,9 @@ TEST(HubAllocationTest, RaisingAllocatesNothing) {
         Hub::ShowRewarded.Raise(success, failure, placement);
         Hub::LevelLoaded.Raise(i);
     }
-    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+    const long allocations = hoptest::AllocationCounter::Stop();
+
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(calls, 100);
     EXPECT_GT(sink.heard, 0);
     Hub::AdWatch.Unsubscribe<&Sink::OnAd>(&sink);

@@ -64,7 +64,6 @@ std::string TraceArgs(const Args&... args) {
         TraceArg(out, a);
     };
     (one(args), ...);
-    (void)one;  // unused for a list without payload
     out += ']';
     return out;
 }

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "elements/Mover.h"
+#include "elements/Rotator.h"
+#include "elements/Shaker.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Collision.h"
+#include "platform/tween/Tweens.h"
+#include "support/TestSupport.h"
+
+using namespace hop;
+using Root::Scripts::Elements::Mover;
+using Root::Scripts::Elements::Rotator;
+using Root::Scripts::Elements::Shaker;
+
+namespace {
+
+constexpr float kDt = 0.0625f;
+
+class AnimatedElementsTest : public ::testing::Test {
+protected:
+    void SetUp() override { hoptest::LoadEmptyScene(dir_); }
+    void TearDown() override { Engine::Reset(); }
+    GameObject* Make(const char* name) { return Engine::ActiveScene()->CreateObject(name); }
+    static void Step() { hoptest::RunFrames(1, kDt); }
+    hoptest::TempDir dir_;
+};
+
+// Turn about z in degrees, in (-180, 180].
+float SignedZ(const Transform& t) {
+    Vec3 right = t.LocalRotation() * Vec3::Right();
+    return std::atan2(right.y, right.x) * kRad2Deg;
+}
+
+float Wrap(float a) {
+    while (a > 180) a -= 360;
+    while (a <= -180) a += 360;
+    return a;
+}
+
+TEST_F(AnimatedElementsTest, RotatorAtMinus360SpinsClockwiseAtAnEvenRateAcrossLoops) {
+    GameObject* o = Make("Saw");
+    auto* r = o->AddComponent<Rotator>();
+    r->SetTR(&o->transform());
+    r->SetAngle({0, 0, -360});
+    r->SetDuration(2);
+    r->SetUse(true);
+
+    Step();  // first frame: the spin starts
+    float prev = SignedZ(o->transform());
+    // Three full turns: every frame the same clockwise step, also where one pass gives way to the next.
+    for (int i = 0; i < static_cast<int>(6 / kDt); ++i) {
+        Step();
+        float now = SignedZ(o->transform());
+        ASSERT_NEAR(Wrap(now - prev), -180 * kDt, 0.05f) << "frame " << i;
+        prev = now;
+    }
+}
+
+TEST_F(AnimatedElementsTest, RotatorAt90SwingsBetweenItsStartAndNinetyDegrees) {
+    GameObject* o = Make("Gate");
+    o->transform().SetLocalEulerAngles({0, 0, 30});
+    auto* r = o->AddComponent<Rotator>();
+    r->SetTR(&o->transform());
+    r->SetAngle({0, 0, 90});
+    r->SetDuration(2);
+    r->SetUse(true);
+
+    std::vector<float> z;  // relative to the start orientation; z[i] after i frames of kDt
+    z.push_back(0);
+    for (int i = 0; i < static_cast<int>(8 / kDt); ++i) {
+        Step();
+        z.push_back(Wrap(SignedZ(o->transform()) - 30));
+    }
+    for (float a : z) {
+        EXPECT_GE(a, -0.01f);
+        EXPECT_LE(a, 90.01f);
+    }
+    auto at = [&](float t) { return z[static_cast<size_t>(t / kDt + 0.5f)]; };
+    EXPECT_NEAR(at(2), 90, 0.5f);  // out in one leg
+    EXPECT_NEAR(at(4), 0, 0.5f);   // back in the next
+    EXPECT_NEAR(at(6), 90, 0.5f);  // and again, for ever
+    EXPECT_LT(at(1), 90 - 1);
+    EXPECT_GT(at(3), 1);
+}
+
+TEST_F(AnimatedElementsTest, SwitchedOffElementsStayStill) {
+    GameObject* o = Make("Item");
+    auto* r = o->AddComponent<Rotator>();
+    r->SetTR(&o->transform());
+    auto* m = o->AddComponent<Mover>();
+    m->SetTR(&o->transform());
+    m->SetTargetPos({3, 3});
+    auto* s = o->AddComponent<Shaker>();
+    s->SetTR(&o->transform());
+    s->SetVector3({1, 1, 0});
+    s->SetDuration(1);
+    for (int i = 0; i < 20; ++i) Step();
+    s->OnContact(Collision{});
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(o->transform().LocalPosition(), Vec3());
+    EXPECT_EQ(o->transform().LocalRotation(), Quat());
+    EXPECT_EQ(o->transform().LocalScale(), Vec3::One());
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(AnimatedElementsTest, MoverGoesToItsTargetAndBackToItsStartEveryLeg) {
+    GameObject* o = Make("Platform");
+    o->transform().SetPosition({1, 2, 0});
+    auto* m = o->AddComponent<Mover>();
+    m->SetTR(&o->transform());
+    m->SetTargetPos({-2, 5});
+    m->SetDuration(1);
+    m->SetUse(true);
+
+    Step();  // the first frame starts the loop and plays its first kDt
+    auto run = [](float s) { hoptest::RunFrames(static_cast<int>(s / kDt + 0.5f), kDt); };
+    run(1 - kDt);
+    EXPECT_NEAR(o->transform().Position().x, -2, 1e-3f);
+    EXPECT_NEAR(o->transform().Position().y, 5, 1e-3f);
+    run(1);
+    EXPECT_NEAR(o->transform().Position().x, 1, 1e-3f);
+    EXPECT_NEAR(o->transform().Position().y, 2, 1e-3f);
+    run(1);
+    EXPECT_NEAR(o->transform().Position().x, -2, 1e-3f);
+    // Destroying the item ends its loop without completing it.
+    Destroy(o);
+    Step();
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(AnimatedElementsTest, TwoQuickHitsOnAShakerGiveOnePunchAndALaterHitANewOne) {
+    GameObject* o = Make("Cube");
+    auto* s = o->AddComponent<Shaker>();
+    s->SetTR(&o->transform());
+    s->SetVector3({0.4f, 0.4f, 0});
+    s->SetDuration(0.5f);
+    s->SetVibration(6);
+    s->SetElasticity(0.5f);
+    s->SetUse(true);
+
+    s->OnContact(Collision{});
+    for (int i = 0; i < 2; ++i) Step();  // 0.125 s into the punch
+    EXPECT_NE(o->transform().LocalScale(), Vec3::One());
+    s->OnContact(Collision{});
+    EXPECT_EQ(Tweens::ActiveCount(), 1);
+    // The first punch ends at 0.5 s; a restarted one would run to 0.625 s.
+    for (int i = 0; i < 7; ++i) Step();
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(o->transform().LocalScale(), Vec3::One());
+
+    s->OnContact(Collision{});
+    Step();
+    EXPECT_EQ(Tweens::ActiveCount(), 1);
+    EXPECT_NE(o->transform().LocalScale(), Vec3::One());
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "elements/Rotator.h"
+#include "levels/LevelFixture.h"
+
+using namespace leveltest;
+
+namespace {
+
+TEST(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
+    struct Case {
+        const char* name;
+        const char* file;  // written as Levels/<file>; level 2 is loaded
+        const char* text;
+        std::vector<std::string> message;  // parts of one logged line
+        size_t built;                      // clones after the load (level 1 has 2)
+    };
+    const Case cases[] = {
+        {"malformed JSON", "Level_2.json", R"({"ItemDataList": [{"uniqueId": "Coin",, }]})",
+         {"Level_2.json", "line 1"}, 2},
+        {"a value of the wrong kind", "Level_2.json",
+         R"({"ItemDataList": [{"uniqueId": "Coin"}, {"uniqueId": "Coin", "position": "up"}]})",
+         {"Level_2.json", "/ItemDataList/1/position"}, 2},
+        {"a missing background asset", "Level_2.json", R"({"backgroundData": "backgrounds/Nope", "ItemDataList": []})",
+         {"Level_2.json", "backgrounds/Nope"}, 2},
+        {"an unknown template id", "Level_2.json",
+         R"({"ItemDataList": [{"prefabType": 2, "uniqueId": "Coin"}, {"prefabType": 2, "uniqueId": "coin"}]})",
+         {"Level_2.json: item 1 (\"coin\")", "no template"}, 1},
+        {"a kind out of range", "Level_2.json", R"({"ItemDataList": [{"prefabType": 7, "uniqueId": "Coin"}]})",
+         {"Level_2.json: item 0 (\"Coin\")", "prefabType 7"}, 1},
+        {"a missing settings record", "Level_2.json",
+         R"({"ItemDataList": [{"uniqueId": "Coin"}, {"uniqueId": "Spinner", "moverData": {}, "shakerData": {}}]})",
+         {"Level_2.json: item 1 (\"Spinner\")", "no rotatorData"}, 2},
+        {"a misspelt key", "Level_2.json", R"({"ItemDataList": [{"uniqueId": "Coin", "positon": [1, 2, 0]}]})",
+         {"Level_2.json", "/ItemDataList/0", "\"positon\""}, 1},
+        {"a missing level", "Level_3.json", R"({"ItemDataList": []})", {"Level = 2 does not exist..."}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hoptest::TempDir dir;
+        WriteWorld(dir);
+        WriteLevel(dir, 1, R"({"prefabType": 2, "uniqueId": "Coin"}, {"prefabType": 2, "uniqueId": "Coin"})");
+        dir.Write(std::string("Levels/") + c.file, c.text);
+        StartWorld(dir);
+        PlayerProfile::SetCurrentLevel(1);
+        Heard heard;
+        ConfigBuilderManager* b = MakeBuilder();
+        b->Init();
+        ASSERT_EQ(b->Items().size(), 2u);
+
+        hoptest::LogCapture log;
+        PlayerProfile::SetCurrentLevel(2);
+        Hub::LoadNextLevel.Raise();
+        bool found = false;
+        for (const std::string& line : log.Lines()) {
+            bool all = true;
+            for (const std::string& part : c.message) all = all && line.find(part) != std::string::npos;
+            found = found || all;
+        }
+        EXPECT_TRUE(found) << (log.Lines().empty() ? std::string("no log line") : log.Lines().back());
+        // The level is announced either way; a level that cannot be read leaves the previous one standing.
+        EXPECT_EQ(heard.loaded, (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(b->Items().size(), c.built);
+        for (const auto& item : b->Items()) EXPECT_TRUE(item.Get());
+        hop::Engine::Reset();
+    }
+}
+
+TEST(BadLevelFilesTest, AMissingSettingsRecordLeavesTheTemplatesOwnSettings) {
+    hoptest::TempDir dir;
+    WriteWorld(dir);
+    WriteLevel(dir, 1, R"({"prefabType": 2, "uniqueId": "Spinner"})");
+    StartWorld(dir);
+    PlayerProfile::SetCurrentLevel(1);
+    hoptest::LogCapture log;
+    ConfigBuilderManager* b = MakeBuilder();
+    b->Init();
+    ASSERT_EQ(b->Items().size(), 1u);
+    auto* r = b->Items()[0]->GetComponent<Root::Scripts::Elements::Rotator>();
+    EXPECT_EQ(r->Angle(), (hop::Vec3{0, 0, 45}));
+    EXPECT_FLOAT_EQ(r->Duration(), 3);
+    EXPECT_TRUE(log.Contains("no moverData"));
+    EXPECT_TRUE(log.Contains("no shakerData"));
+}
+
+}  // namespace
