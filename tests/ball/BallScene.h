@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ball/Player.h"
+#include "controls/TrampolineDefault.h"
 #include "core/FinishMarker.h"
+#include "core/GameManager.h"
 #include "core/GameSettings.h"
 #include "core/Hub.h"
 #include "core/StartMarker.h"
@@ -64,6 +66,27 @@ protected:
         auto* p = o ? o->GetComponent<Root::Scripts::Ball::Player>() : nullptr;
         if (p) p->Init();
         return p;
+    }
+
+    // The rope solver bootstrap would spawn, from its template.
+    static hop::RopeSolver* Solver() {
+        using Root::Scripts::GameManager;
+        if (!GameManager::MainRopeSolver) {
+            hop::GameObject* o = hop::Instantiate(hop::Resources::Load<hop::Template>("templates/RopeSolver"));
+            GameManager::MainRopeSolver = o->GetComponent<hop::RopeSolver>();
+        }
+        return GameManager::MainRopeSolver.Get();
+    }
+    // An item from its real template, as the level builder places it.
+    static hop::GameObject* SpawnItem(const std::string& id, hop::Vec3 at) {
+        Solver();
+        auto t = hop::Resources::Load<hop::Template>("templates/items/" + id);
+        EXPECT_TRUE(t) << id << ": " << hop::Resources::LastError();
+        return hop::Instantiate(t, at, hop::Quat::Identity());
+    }
+    static Root::Scripts::Control::TrampolineDefault* SpawnTrampoline(const std::string& id, hop::Vec3 at) {
+        hop::GameObject* o = SpawnItem(id, at);
+        return o ? o->GetComponent<Root::Scripts::Control::TrampolineDefault>() : nullptr;
     }
 
     // Every traced raise so far.

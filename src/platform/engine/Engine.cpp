@@ -32,6 +32,9 @@ struct State {
     std::vector<EngineSystem*> systems;
     std::vector<Invocation> invokes;
     std::vector<void (*)()> startup[2];
+    // At process exit other services' statics may already be gone: a scene still loaded then is left
+    // to the operating system rather than told it is being removed.
+    ~State() { (void)scene.release(); }
 };
 
 State& St() {
