@@ -19,13 +19,12 @@ struct Api {
     template <class S>
     static uint32_t IndexOf(const TweenOps<S>& t) { return t.index_; }
     template <class S>
-    static Record* Find(const TweenOps<S>& t) { return t.gen_ == 0 ? nullptr : TweenSystem::Get().Find(t.index_, t.gen_); }
+    static Record* Find(const TweenOps<S>& t) { return TweenSystem::Get().Find(t.index_, t.gen_); }
 };
 
 namespace {
 
-// An empty handle (generation 0) names no tween: it needs no system, which may be gone at exit.
-Record* FindRecord(uint32_t index, uint32_t gen) { return gen == 0 ? nullptr : TweenSystem::Get().Find(index, gen); }
+Record* FindRecord(uint32_t index, uint32_t gen) { return TweenSystem::Get().Find(index, gen); }
 
 // Settings that shape the timeline are fixed once the tween has started or joined a sequence.
 Record* FindUnstarted(uint32_t index, uint32_t gen) {
