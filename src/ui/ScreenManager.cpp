@@ -1,5 +1,6 @@
 #include "ui/ScreenManager.h"
 
+#include "controls/VirtualJoystick.h"
 #include "core/Hub.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
@@ -62,9 +63,15 @@ void ScreenManager::InitInGameScreen() {
     if (SkinButtonEvents::Hide.Count() > 0) SkinButtonEvents::Hide.Raise();
 }
 
-void ScreenManager::InitLevelCompleteScreen() { Init(ScreenType::LevelCompleteScreen); }
+void ScreenManager::InitLevelCompleteScreen() {
+    Init(ScreenType::LevelCompleteScreen);
+    if (Control::VirtualJoystick* joystick = Control::VirtualJoystick::Instance()) joystick->HideCircles();
+}
 
-void ScreenManager::InitLevelFailedScreen() { Init(ScreenType::LevelFailedScreen); }
+void ScreenManager::InitLevelFailedScreen() {
+    Init(ScreenType::LevelFailedScreen);
+    if (Control::VirtualJoystick* joystick = Control::VirtualJoystick::Instance()) joystick->HideCircles();
+}
 
 void ScreenManager::OnLevelCompleteScreen() {
     HideAll();
