@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small PNG textures of the render demo scene (standard library only)."""
+"""Writes the small generated PNG textures of the game and the render demo (standard library only)."""
 import math
 import os
 import struct
@@ -34,10 +34,18 @@ def glow(x, y):
     return (255, 240, 170, int(a * 255 + 0.5))
 
 
+def dot(x, y):
+    # A white disc with a one-pixel soft edge (tinted by the sprite's colour).
+    d = math.hypot(x - 31.5, y - 31.5)
+    a = min(1.0, max(0.0, 30.0 - d))
+    return (255, 255, 255, int(a * 255 + 0.5))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     write_png(os.path.join(root, "textures", "RenderDemo", "Checker.png"), 64, 64, checker)
     write_png(os.path.join(root, "textures", "RenderDemo", "Glow.png"), 128, 128, glow)
+    write_png(os.path.join(root, "textures", "Dot.png"), 64, 64, dot)
 
 
 if __name__ == "__main__":
