@@ -52,7 +52,10 @@ TEST(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePlay
             used.insert(d.UniqueId());
             if (d.UniqueId() == "StartTrampoline") ++starts, startY = d.Position().y;
             if (d.UniqueId() == "Goal") ++goals, goalY = d.Position().y;
-            if (d.UniqueId() == "Trampoline" || d.UniqueId() == "StartTrampoline") trampolineYs.push_back(d.Position().y);
+            if (d.UniqueId() == "Trampoline" || d.UniqueId() == "StartTrampoline") {
+                trampolineYs.push_back(d.Position().y);
+                EXPECT_LE(std::abs(d.Position().x), 1.3f);  // its pins and base clear the side walls
+            }
             if (d.UniqueId() != "Goal" && d.UniqueId() != "Wall") topItemY = std::max(topItemY, d.Position().y);
             moves = moves || (d.MoverData().Present() && d.MoverData().Use);
             spins = spins || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) == 360);
@@ -74,9 +77,19 @@ TEST(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePlay
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
+// The project's layer table, as the game sets it at start.
+void SetProjectLayers() {
+    std::string text, error;
+    hop::Json j;
+    ASSERT_TRUE(hop::ReadTextFile(hop::Resources::FilePath("project", ".json"), text));
+    ASSERT_TRUE(hop::ParseJson(text, j, error)) << error;
+    hop::Layers::Set(j.at("layers").get<std::vector<std::string>>());
+}
+
 // Builds each level in the main scene as the game does; needs the item templates.
 TEST(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
     hoptest::ResetEngine();
+    SetProjectLayers();
     for (const std::string& id : BuilderIds())
         if (!hop::Resources::Exists("templates/items/" + id)) GTEST_SKIP() << "no template for " << id << " yet";
     for (int n = 1; n <= 5; ++n) {
