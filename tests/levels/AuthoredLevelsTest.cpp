@@ -13,6 +13,12 @@ using Root::Scripts::Levels::PrefabType;
 
 namespace {
 
+// A scene left behind at exit would outlive the statics it refers to.
+class AuthoredLevelsTest : public ::testing::Test {
+protected:
+    void TearDown() override { hop::Engine::Reset(); }
+};
+
 // The templates descriptions may name, by the builder template's itemList ("templates/items/<Id>").
 std::set<std::string> BuilderIds() {
     std::set<std::string> ids;
@@ -23,7 +29,7 @@ std::set<std::string> BuilderIds() {
     return ids;
 }
 
-TEST(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePlayfield) {
+TEST_F(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePlayfield) {
     hoptest::ResetEngine();
     hoptest::LogCapture log;
     ASSERT_EQ(ConfigBuilderManager::LevelAmount(), 5);
@@ -87,7 +93,7 @@ void SetProjectLayers() {
 }
 
 // Builds each level in the main scene as the game does; needs the item templates.
-TEST(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
+TEST_F(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
     hoptest::ResetEngine();
     SetProjectLayers();
     for (const std::string& id : BuilderIds())
