@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "ball/Player.h"
+#include "core/Hub.h"
 #include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
+#include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Template.h"
@@ -63,6 +66,41 @@ InputScript g_script;
 int32_t g_startLevel = 0;
 void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLevel); }
 
+// --dump-state: the level being played is the last one LevelLoaded announced.
+int32_t g_levelPlayed = 0;
+void OnLevelLoadedForDump(void*, int32_t level) { g_levelPlayed = level; }
+
+// One JSON object: frames, game clock, the level being played, the ball and the player record.
+bool WriteStateDump(const std::string& file) {
+    using Root::Scripts::PlayerProfile;
+    using Root::Scripts::Ball::Player;
+    Json j;
+    j["frames"] = Time::FrameCount();
+    j["time"] = Time::GameTimeD();
+    j["level"] = g_levelPlayed > 0 ? Json(g_levelPlayed) : Json(nullptr);
+    if (const Player* ball = Player::Instance()) {
+        Vec3 p = ball->transform().Position();
+        const Rigidbody* body = ball->Body();
+        Vec3 v = body ? body->Velocity() : Vec3{};
+        j["ball"] = {{"state", Root::Scripts::Ball::StateName(ball->CurrentState())},
+                     {"position", {p.x, p.y, p.z}},
+                     {"velocity", {v.x, v.y, v.z}}};
+    } else {
+        j["ball"] = nullptr;
+    }
+    const auto& record = PlayerProfile::Data();
+    Json player;
+    std::string error;
+    if (!record || !ParseJson(record->ToJson(), player, error)) player = nullptr;
+    j["player"] = player;
+    j["coinCollectedAtLevel"] = PlayerProfile::CoinCollectedAtLevel();
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    std::string text = j.dump() + "\n";
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
     for (int i = 0; i < frames; ++i) {
@@ -113,7 +151,8 @@ int RunWindow(const Options& o) {
             deadline = afterPresent;
         }
     }
-    Log::Info("Window frame time: " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
+    Log::Info("Window frame time (" + Window::RendererName() + (Window::VSync() ? ", vsync" : "") +
+              "): " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
     EndOfRun();
     Window::Close();
     return 0;
@@ -148,8 +187,16 @@ int RunApp(const Options& o) {
         // Registered after the profile's own start-up work, so it runs after the record is read.
         Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
+    if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);
+    if (!o.dumpState.empty()) {
+        Root::Scripts::Hub::LevelLoaded.Unsubscribe(&OnLevelLoadedForDump);
+        if (rc == 0 && !WriteStateDump(o.dumpState)) {
+            std::fprintf(stderr, "hopline: cannot write the state dump %s\n", o.dumpState.c_str());
+            rc = 1;
+        }
+    }
     Engine::Reset();
     Trace::Close();
     return rc;

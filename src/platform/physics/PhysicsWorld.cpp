@@ -24,6 +24,37 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Bullet's own deterministic pass over the pairs sorts a fresh copy every step (an allocation per
+// step); this one keeps its copy.
+class SortedPairCache final : public btHashedOverlappingPairCache {
+public:
+    SortedPairCache() { sorted_.reserve(1024); }
+    using btHashedOverlappingPairCache::processAllOverlappingPairs;
+    void processAllOverlappingPairs(btOverlapCallback* callback, btDispatcher* dispatcher,
+                                    const btDispatcherInfo& info) override {
+        if (!info.m_deterministicOverlappingPairs) {
+            btHashedOverlappingPairCache::processAllOverlappingPairs(callback, dispatcher);
+            return;
+        }
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        sorted_.clear();
+        for (int i = 0; i < pairs.size(); ++i) sorted_.push_back(pairs[i]);
+        std::sort(sorted_.begin(), sorted_.end(), [](const btBroadphasePair& a, const btBroadphasePair& b) {
+            int a0 = a.m_pProxy0 ? a.m_pProxy0->getUid() : -1, b0 = b.m_pProxy0 ? b.m_pProxy0->getUid() : -1;
+            if (a0 != b0) return a0 < b0;
+            int a1 = a.m_pProxy1 ? a.m_pProxy1->getUid() : -1, b1 = b.m_pProxy1 ? b.m_pProxy1->getUid() : -1;
+            return a1 < b1;
+        });
+        for (const btBroadphasePair& p : sorted_) {
+            btBroadphasePair* live = findPair(p.m_pProxy0, p.m_pProxy1);
+            if (live && callback->processOverlap(*live)) removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);
+        }
+    }
+
+private:
+    std::vector<btBroadphasePair> sorted_;
+};
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -41,7 +72,8 @@ PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(&NearCallback);
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    pairs_ = std::make_unique<SortedPairCache>();
+    broadphase_ = std::make_unique<btDbvtBroadphase>(pairs_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
@@ -163,11 +195,10 @@ void PhysicsWorld::SyncIn(float dt) {
             com.setOrigin(ToBt(b->centerOfMass_));
             bt = bt * com;
             body->setWorldTransform(bt);
-            // A kinematic body moved by its transform or MovePosition sweeps there (it pushes what
-            // is in the way); a teleported dynamic body starts its next motion from the new place.
-            if (!b->isKinematic_ || !move) {
-                if (!b->isKinematic_) body->setInterpolationWorldTransform(bt);
-            }
+            // A kinematic body moved by its transform or MovePosition sweeps there (Bullet takes its
+            // velocity from the move, so it pushes what is in the way); a dynamic body whose
+            // transform was set starts its next motion from the new place.
+            if (!b->isKinematic_) body->setInterpolationWorldTransform(bt);
             b->writtenPosition_ = t.Position();
             b->writtenRotation_ = t.Rotation();
         }

@@ -303,8 +303,9 @@ void Rigidbody::SetKinematic(bool kinematic) {
     body_->setAngularVelocity(btVector3(0, 0, 0));
     pendingForce_ = pendingTorque_ = {};
     ++velocityStamp_;
-    if (listIndex_ >= 0) shapeDirty_ = true, Build();  // new broadphase group
-    else {
+    if (listIndex_ >= 0) {
+        Build();  // back into the world in the other broadphase group
+    } else {
         UpdateMassProperties();
         ApplyFlags();
     }

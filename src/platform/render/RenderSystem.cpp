@@ -14,6 +14,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Engine.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Painter.h"
@@ -397,9 +400,90 @@ void DrawText(const TextRenderer& r, const Xf& xf, Painter& p, RenderContext& ct
     p.Quad(corners, uvs, c);
 }
 
+// Particle pictures by sprite name: the built-in "circle", "square" and "star", or a texture path.
+struct ParticleLook {
+    enum Kind { Circle, Square, Star, Picture } kind = Circle;
+    std::shared_ptr<Texture> texture;
+};
+
+const ParticleLook& LookFor(const std::string& sprite) {
+    static std::unordered_map<std::string, ParticleLook> looks;
+    auto it = looks.find(sprite);
+    if (it != looks.end()) return it->second;
+    ParticleLook look;
+    if (sprite == "square") look.kind = ParticleLook::Square;
+    else if (sprite == "star") look.kind = ParticleLook::Star;
+    else if (!sprite.empty() && sprite != "circle") {
+        look.texture = Resources::Load<Texture>(sprite);
+        look.kind = look.texture ? ParticleLook::Picture : ParticleLook::Circle;
+    }
+    return looks.emplace(sprite, std::move(look)).first->second;
+}
+
+void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p, RenderContext& ctx) {
+    const auto& particles = ps.Particles();
+    if (particles.empty()) return;
+    const ParticleLook& look = LookFor(ps.sprite);
+    bool local = ps.simulationSpace == SimulationSpace::Local;
+    Xf xf = MakeXf(ps.transform(), view);
+    float unit = local ? xf.Scale() : view.pixelsPerUnit;
+    SDL_Texture* tex = look.kind == ParticleLook::Picture ? ctx.TextureFor(*look.texture) : nullptr;
+    Scratch& s = S();
+    for (const Particle& q : particles) {
+        if (q.color.a <= 0 || q.size <= 0) continue;
+        Vec2 c = local ? xf(q.position.xy()) : view.WorldToPixel(q.position.xy());
+        float r = q.size * 0.5f * unit;
+        // Screen y points down, so a positive (counter-clockwise) rotation turns the other way here.
+        float a = -q.rotation * kDeg2Rad;
+        Vec2 ux{std::cos(a), std::sin(a)}, uy{-ux.y, ux.x};
+        switch (look.kind) {
+            case ParticleLook::Picture: {
+                if (!tex) break;
+                p.UseTexture(tex);
+                Vec2 corners[4] = {c - ux * r - uy * r, c + ux * r - uy * r, c + ux * r + uy * r, c - ux * r + uy * r};
+                Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                p.Quad(corners, uvs, q.color);
+                break;
+            }
+            case ParticleLook::Square: {
+                Vec2 corners[4] = {c - ux * r - uy * r, c + ux * r - uy * r, c + ux * r + uy * r, c - ux * r + uy * r};
+                s.colors.assign(4, q.color);
+                p.FillConvex(corners, s.colors.data(), 4);
+                break;
+            }
+            case ParticleLook::Star: {
+                s.px.clear();
+                for (int i = 0; i < 10; ++i) {
+                    float t = kPi / 2 + i * kPi / 5;
+                    float rr = i % 2 == 0 ? r : r * 0.45f;
+                    s.px.push_back(c + ux * (std::cos(t) * rr) - uy * (std::sin(t) * rr));
+                }
+                s.colors.assign(10, q.color);
+                p.FillPolygon(s.px.data(), s.colors.data(), 10);
+                break;
+            }
+            case ParticleLook::Circle: {
+                int n = Painter::CircleSegments(r);
+                s.px.resize(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    float t = 2 * kPi * i / n;
+                    s.px[static_cast<size_t>(i)] = c + Vec2{std::cos(t), std::sin(t)} * r;
+                }
+                s.colors.assign(static_cast<size_t>(n), q.color);
+                p.FillConvex(s.px.data(), s.colors.data(), n);
+                break;
+            }
+        }
+    }
+}
+
+// One draw in the frame's order: a renderer or a particle system.
 struct Item {
     Renderer* r;
+    const ParticleSystem* ps;
     float z;
+    int32_t order;
+    uint64_t creation;
 };
 
 // ---- The UI's drawing (platform/ui walks its canvases and asks for these) ----
@@ -497,19 +581,33 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     SDL_RenderSetClipRect(renderer, &clip);
 
     static std::vector<Item> items;
+    static std::vector<ParticleSystem*> systems;
     items.clear();
     for (Renderer* r : Renderer::All())
-        if (r->Alive() && r->IsActiveAndEnabled()) items.push_back({r, r->transform().Position().z});
+        if (r->Alive() && r->IsActiveAndEnabled())
+            items.push_back({r, nullptr, r->transform().Position().z, r->sortingOrder, r->CreationIndex()});
+    systems.clear();
+    if (Scene* scene = Engine::ActiveScene()) scene->FindAll(systems);
+    for (size_t i = 0; i < systems.size(); ++i)
+        if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0)
+            // After the renderers of the same layer and order, in scene order among themselves.
+            items.push_back({nullptr, systems[i], systems[i]->transform().Position().z, systems[i]->sortingOrder,
+                             UINT64_MAX / 2 + i});
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.z != b.z) return a.z > b.z;
-        if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
-        return a.r->CreationIndex() < b.r->CreationIndex();
+        if (a.order != b.order) return a.order < b.order;
+        return a.creation < b.creation;
     });
 
     CameraView view = camera->ViewFor(viewport);
     {
         Painter painter(renderer);
         for (const Item& it : items) {
+            if (it.ps) {
+                DrawParticles(*it.ps, view, painter, ctx);
+                ++stats.renderers;
+                continue;
+            }
             Renderer* r = it.r;
             Xf xf = MakeXf(r->transform(), view);
             if (auto* sp = dynamic_cast<SpriteRenderer*>(r)) DrawSprite(*sp, xf, painter, ctx);

@@ -91,6 +91,11 @@ SDL_Renderer* Window::Renderer() { return g_renderer; }
 SDL_Window* Window::Handle() { return g_window; }
 bool Window::VSync() { return g_vsync; }
 
+std::string Window::RendererName() {
+    SDL_RendererInfo info;
+    return g_renderer && SDL_GetRendererInfo(g_renderer, &info) == 0 ? info.name : "";
+}
+
 Viewport Window::GameViewport() {
     int dw, dh;
     DrawableSize(dw, dh);

@@ -26,6 +26,8 @@ public:
     static Viewport GameViewport();
     // Whether presenting waits for the display's vertical blank.
     static bool VSync();
+    // The SDL render driver in use ("opengl", "software", ...).
+    static std::string RendererName();
     static void Present();
 };
 

@@ -31,6 +31,7 @@ void Rope::Fields(FieldVisitor& v) {
     v("restLengthScale", restLengthScale_);
     v("compliance", compliance_);
     v("damping", damping_);
+    v("stretchDamping", stretchDamping_);
     v("thickness", thickness_);
     v("particleMass", particleMass_);
     v("gravityScale", gravityScale_);

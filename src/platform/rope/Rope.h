@@ -42,6 +42,10 @@ public:
     // Stretch compliance (inverse stiffness) of the segments; 0 is inextensible.
     float Compliance() const { return compliance_; }
     void SetCompliance(float c) { compliance_ = c < 0 ? 0 : c; }
+    // Damping of the stretching rate (XPBD's beta, in seconds^-1 of stiffness): with the compliance
+    // it makes the rope a damped spring.
+    float StretchDamping() const { return stretchDamping_; }
+    void SetStretchDamping(float d) { stretchDamping_ = d < 0 ? 0 : d; }
     // Velocity share the rope's particles lose per second.
     float Damping() const { return damping_; }
     void SetDamping(float d) { damping_ = d < 0 ? 0 : d; }
@@ -96,8 +100,9 @@ private:
     Ref<Rigidbody> controlPin_;
     int32_t particleCount_ = 25;
     float restLengthScale_ = 1.0f;
-    float compliance_ = 1e-6f;
+    float compliance_ = 1e-4f;
     float damping_ = 2.0f;
+    float stretchDamping_ = 3000.0f;
     float thickness_ = 0.03f;
     float particleMass_ = 0.02f;
     float gravityScale_ = 1.0f;

@@ -45,6 +45,8 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("friction", friction_);
     v("rollingResistance", rollingResistance_);
     v("bounceDamping", bounceDamping_);
+    v("restSpeed", restSpeed_);
+    v("restDamping", restDamping_);
     v("launchIgnoreSteps", launchIgnoreSteps_);
     v("launchClearSteps", launchClearSteps_);
     int64_t layers = bodyLayers_;
@@ -314,7 +316,9 @@ void RopeSolver::Substep(float h, float alpha) {
         float tl = tang.Length();
         if (tl > 1e-9f) {
             float dvn = b.pushSub.Length() / h;
-            float cut = std::min(tl, friction_ * dvn) + (tl - std::min(tl, friction_ * dvn)) * std::min(1.0f, rollingResistance_ * h);
+            float rolling = tl < restSpeed_ ? restDamping_ : rollingResistance_;
+            float stat = std::min(tl, friction_ * dvn);
+            float cut = stat + (tl - stat) * std::min(1.0f, rolling * h);
             b.vel -= tang * (cut / tl);
         }
     }
@@ -392,15 +396,20 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     auto& x = r.x_;
     const size_t m = r.rest_.size();
     const float alphaT = r.compliance_ / (h * h);
+    // Stretch damping (XPBD's gamma): resists the rate of stretching, so the rope takes a ball's
+    // landing like a damped spring instead of throwing it back.
+    const float gamma = r.compliance_ * r.stretchDamping_ / h;
     auto W = [&](size_t k) { return r.w_[k] == 0 ? 0.0f : 1.0f / (1.0f / r.w_[k] + r.extraMass_[k]); };
     for (size_t i = 0; i < m; ++i) {
         Vec3 d = x[i] - x[i + 1];
         float len = d.Length();
         if (len > 1e-9f) r.nrm_[i] = d / len;
-        r.diag_[i] = W(i) + W(i + 1) + alphaT;
-        r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i];
+        r.diag_[i] = (1 + gamma) * (W(i) + W(i + 1)) + alphaT;
+        float rate = Vec3::Dot(r.nrm_[i], (x[i] - r.prev_[i]) - (x[i + 1] - r.prev_[i + 1]));
+        r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i] - gamma * rate;
     }
-    for (size_t i = 0; i + 1 < m; ++i) r.upper_[i] = -W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+    for (size_t i = 0; i + 1 < m; ++i)
+        r.upper_[i] = -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors.
     for (size_t i = 0; i < m; ++i) {
         float denom = r.diag_[i];

@@ -44,6 +44,12 @@ public:
     // Rolling resistance: the share of the ball's velocity along the rope lost per second while it lies in one.
     float RollingResistance() const { return rollingResistance_; }
     void SetRollingResistance(float r) { rollingResistance_ = r < 0 ? 0 : r; }
+    // Below restSpeed along the rope, the ball's rolling is damped at restDamping per second
+    // instead, so that a ball creeping in the rope's dent settles.
+    float RestSpeed() const { return restSpeed_; }
+    void SetRestSpeed(float s) { restSpeed_ = s < 0 ? 0 : s; }
+    float RestDamping() const { return restDamping_; }
+    void SetRestDamping(float d) { restDamping_ = d < 0 ? 0 : d; }
     // Share of a ball's speed away from the rope lost per second while it touches it: how much the
     // rope catches rather than throws.
     float BounceDamping() const { return bounceDamping_; }
@@ -123,13 +129,15 @@ private:
     void SolveContacts(Ball& b, Rope& r, float h);
     void EndStep(float dt);
 
-    int32_t iterations_ = 4;
+    int32_t iterations_ = 8;
     int32_t minSubsteps_ = 2;
     int32_t maxSubsteps_ = 16;
     float maxTravelPerSubstep_ = 0.5f;
-    float friction_ = 0.5f;
-    float rollingResistance_ = 2.0f;
+    float friction_ = 1.0f;
+    float rollingResistance_ = 5.0f;
     float bounceDamping_ = 40.0f;
+    float restSpeed_ = 0.5f;
+    float restDamping_ = 50.0f;
     int32_t launchIgnoreSteps_ = 15;
     int32_t launchClearSteps_ = 4;
     uint32_t bodyLayers_ = 0xffffffffu;

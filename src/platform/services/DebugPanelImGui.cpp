@@ -98,7 +98,7 @@ void DebugPanelView::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(340, 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(380, 0), ImGuiCond_FirstUseEver);
     bool open = true;
     std::function<void()> pendingAction;
     if (ImGui::Begin("Debug options (F1)", &open)) {
@@ -109,6 +109,7 @@ void DebugPanelView::Draw() {
             if (std::find(categories.begin(), categories.end(), o.category) == categories.end())
                 categories.push_back(o.category);
         if (options.empty()) ImGui::TextDisabled("No options registered.");
+        ImGui::PushItemWidth(ImGui::GetFontSize() * 9);
         for (const std::string& category : categories) {
             if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
             for (size_t i = 0; i < options.size(); ++i) {
@@ -118,6 +119,7 @@ void DebugPanelView::Draw() {
                 ImGui::PopID();
             }
         }
+        ImGui::PopItemWidth();
     }
     ImGui::End();
     if (!open) DebugPanel::SetVisible(false);

@@ -3,7 +3,9 @@
 namespace hop {
 
 void Haptics::Play(HapticFeedback feedback) {
-    if (s_enabled) s_played.push_back(feedback);
+    if (!s_enabled) return;
+    ++s_played[Slot(feedback)];
+    (feedback == HapticFeedback::Success ? SuccessPlayed : LightImpactPlayed).Raise();
 }
 
 }  // namespace hop

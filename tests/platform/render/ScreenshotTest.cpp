@@ -69,7 +69,7 @@ void WritePng(const std::string& file, int w, int h, Uint32 (*pixel)(int x, int 
 // Known scene: navy background; a red box in front of a larger green one; a yellow box over a cyan
 // one by sorting order although made first; a picture white on its left half, black on its right,
 // tinted red and mirrored; a box whose material is red; a box squashed by blend shape 1; a white
-// circle; a line and a text.
+// circle; a line, a text and one resting square particle.
 const char* kScene = R"({ "objects": [
   { "name": "Cam", "position": [0, 0, -10],
     "components": [ { "type": "Camera", "orthographicSize": 5.69, "backgroundColor": "#000080" } ] },
@@ -92,6 +92,10 @@ const char* kScene = R"({ "objects": [
   { "name": "Line",
     "components": [ { "type": "LineRenderer", "startWidth": 0.2, "endWidth": 0.2, "startColor": "#ff00ff", "endColor": "#ff00ff",
                       "points": [[-2, -4.5, 0], [2, -4.5, 0]] } ] },
+  { "name": "Sparks", "position": [0, -1.6, 0],
+    "components": [ { "type": "ParticleSystem", "sprite": "square", "startSpeed": [0, 0], "startSize": [0.6, 0.6],
+                      "startColor": "#00ff00", "lifetime": [10, 10], "rateOverTime": 0, "shape": 2,
+                      "bursts": [ { "time": 0, "count": 1 } ] } ] },
   { "name": "Label", "position": [0, 4.8, 0],
     "components": [ { "type": "TextRenderer", "text": "HHHH", "fontSize": 0.8, "color": "#ffffff" } ] }
 ]})";
@@ -128,6 +132,7 @@ protected:
 
 TEST_F(ScreenshotTest, KnownSceneHasItsColoursAtKnownPoints) {
     Find<Renderer>("Squashed")->SetBlendShapeWeight(1, 100);
+    hoptest::RunFrames(1);  // the particle burst
     Picture pic(Shoot("known.png"));
     ASSERT_TRUE(pic.Ok());
     ASSERT_EQ(pic.W(), kW);
@@ -152,6 +157,8 @@ TEST_F(ScreenshotTest, KnownSceneHasItsColoursAtKnownPoints) {
         {"circle", {0, -3}, {255, 255, 255}},
         {"outside the circle's edge", {0.36f, -3 + 0.36f}, {0, 0, 128}},
         {"line", {0, -4.5f}, {255, 0, 255}},
+        {"particle", {0.2f, -1.4f}, {0, 255, 0}},
+        {"beside the particle", {0.4f, -1.6f}, {0, 0, 128}},
     };
     for (const Probe& p : probes) EXPECT_TRUE(Near(pic.At(Px(p.world.x, p.world.y)), p.colour)) << p.what;
 

@@ -57,7 +57,7 @@ TEST(LetterboxTest, WindowPointsMapToReferencePixelsThroughHighDpiAndBars) {
     }
 }
 
-class CameraTest : public ::testing::Test {
+class CameraMappingTest : public ::testing::Test {
 protected:
     void SetUp() override { hoptest::LoadEmptyScene(dir_); }
     void TearDown() override { Engine::Reset(); }
@@ -69,7 +69,7 @@ protected:
     hoptest::TempDir dir_;
 };
 
-TEST_F(CameraTest, MainIsTheFirstFlaggedCameraOrElseTheFirst) {
+TEST_F(CameraMappingTest, MainIsTheFirstFlaggedCameraOrElseTheFirst) {
     EXPECT_EQ(Camera::Main(), nullptr);
     Camera* a = MakeCamera("A", {});
     Camera* b = MakeCamera("B", {});
@@ -82,7 +82,7 @@ TEST_F(CameraTest, MainIsTheFirstFlaggedCameraOrElseTheFirst) {
     EXPECT_EQ(Camera::Main(), nullptr);
 }
 
-TEST_F(CameraTest, ScreenPointsAreReferencePixelsFromTheBottomLeft) {
+TEST_F(CameraMappingTest, ScreenPointsAreReferencePixelsFromTheBottomLeft) {
     Camera* cam = MakeCamera("Cam", {1, 10, -10});
     cam->SetOrthographicSize(kGameOrthoSize);
     struct Case {

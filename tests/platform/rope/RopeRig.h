@@ -4,7 +4,6 @@
 // and the rope benchmark; it needs a loaded scene.
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -20,7 +19,7 @@ namespace rig {
 constexpr float kBallRadius = 0.3f;
 constexpr float kBallMass = 1.25f;
 constexpr float kHalfWidth = 1.25f;
-constexpr float kPinRestDrop = 0.1f;  // control pin rest below the end pins: the V that centres the ball
+constexpr float kPinRestDrop = 0.15f;  // control pin rest below the end pins: the V that centres the ball
 constexpr float kStep = 0.02f;
 
 inline hop::Scene& S() { return *hop::Engine::ActiveScene(); }
@@ -28,21 +27,6 @@ inline hop::Scene& S() { return *hop::Engine::ActiveScene(); }
 inline hop::RopeSolver* Solver() {
     if (auto* s = S().FindFirst<hop::RopeSolver>()) return s;
     return S().CreateObject("RopeSolver")->AddComponent<hop::RopeSolver>();
-}
-
-inline void Tune() {
-    auto* s = Solver();
-    if (const char* e = std::getenv("RIT")) s->SetIterations(std::atoi(e));
-    if (const char* e = std::getenv("RSUB")) s->SetMinSubsteps(std::atoi(e));
-    if (const char* e = std::getenv("RRR")) s->SetRollingResistance(std::atof(e));
-    if (const char* e = std::getenv("RBD")) s->SetBounceDamping(std::atof(e));
-    if (const char* e = std::getenv("RFR")) s->SetFriction(std::atof(e));
-}
-inline void TuneRope(hop::Rope* r) {
-    if (const char* e = std::getenv("RPM")) r->SetParticleMass(std::atof(e));
-    if (const char* e = std::getenv("RDAMP")) r->SetDamping(std::atof(e));
-    if (const char* e = std::getenv("RCOMP")) r->SetCompliance(std::atof(e));
-    if (const char* e = std::getenv("RN")) r->SetParticleCount(std::atoi(e));
 }
 
 struct Trampoline {
@@ -71,8 +55,6 @@ inline Trampoline MakeTrampoline(hop::Vec3 at) {
     t.rope = ropeObj->AddComponent<hop::Rope>();
     t.rope->SetPins(t.left, t.right, t.pin);
     t.rope->Attach(Solver());
-    Tune();
-    TuneRope(t.rope);
     return t;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Draws a rope: copies the rope's particles into the LineRenderer on the same object every frame
+// (after the physics steps moved them). Several lines may draw one rope (an outline and a core).
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/rope/Rope.h"
+
+namespace Root::Scripts::Control {
+
+class RopeLine final : public hop::Component {
+    HOP_COMPONENT(RopeLine)
+public:
+    // The rope drawn; the first rope on this object or its parents when unset.
+    hop::Ref<hop::Rope> rope;
+
+    void Fields(hop::FieldVisitor& v) override;
+    void OnCreated() override;
+    void OnLateFrame() override;
+
+private:
+    hop::Ref<hop::LineRenderer> _line;
+};
+
+}  // namespace Root::Scripts::Control

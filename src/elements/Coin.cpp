@@ -1,0 +1,62 @@
+#include "elements/Coin.h"
+
+#include <vector>
+
+#include "core/GameSettings.h"
+#include "core/Hub.h"
+#include "core/PlayerProfile.h"
+#include "elements/BallContact.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+
+namespace Root::Scripts::Elements {
+
+HOP_REGISTER_COMPONENT(Coin);
+
+namespace {
+
+bool IsWithin(const hop::GameObject* obj, const hop::GameObject* root) {
+    for (const hop::Transform* t = &obj->transform(); t; t = t->Parent())
+        if (t->gameObject() == root) return true;
+    return false;
+}
+
+}  // namespace
+
+void Coin::Fields(hop::FieldVisitor& v) {
+    v("meshRenderer", _meshRenderer);
+    v("collider", _collider);
+    v("visualEffect", _visualEffect);
+}
+
+void Coin::OnCreated() {
+    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
+    if (!_meshRenderer) _meshRenderer = gameObject()->GetComponentInChildren<hop::Renderer>(true);
+    if (!_collider) _collider = gameObject()->GetComponent<hop::Collider>();
+}
+
+void Coin::OnEnabled() { Hub::Restart.Subscribe<&Coin::OnRestart>(this); }
+void Coin::OnDisabled() { Hub::Restart.Unsubscribe<&Coin::OnRestart>(this); }
+
+void Coin::OnRestart() { ToggleMeshRenderer(true); }
+
+// The coin's drawing may be several shapes: the renderer and those below its object go together.
+void Coin::ToggleMeshRenderer(bool enable) {
+    if (hop::Renderer* r = _meshRenderer.Get()) {
+        std::vector<hop::Renderer*> drawn;
+        r->gameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
+        hop::GameObject* effect = _visualEffect ? _visualEffect->Copy() : nullptr;
+        for (hop::Renderer* d : drawn)
+            if (!effect || !IsWithin(d->gameObject(), effect)) d->SetEnabled(enable);
+    }
+    if (hop::Collider* c = _collider.Get()) c->SetEnabled(enable);
+}
+
+void Coin::OnTrigger(hop::Collider& other) {
+    if (!BallOf(&other)) return;
+    if (GameSettings* settings = GameSettings::Instance()) PlayerProfile::AddCoin(settings->ValueForCoin());
+    if (VisualEffect* effect = _visualEffect.Get()) effect->Play();
+    ToggleMeshRenderer(false);
+}
+
+}  // namespace Root::Scripts::Elements

@@ -1,0 +1,39 @@
+#include "elements/Finish.h"
+
+#include "elements/BallContact.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+#include "platform/services/Haptics.h"
+
+namespace Root::Scripts::Elements {
+
+HOP_REGISTER_COMPONENT(Finish);
+
+void Finish::Fields(hop::FieldVisitor& v) {
+    v("basketAnimation", basketAnimation);
+    v("visualEffect", _visualEffect);
+}
+
+void Finish::OnCreated() {
+    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
+}
+
+void Finish::OnTrigger(hop::Collider& other) {
+    Ball::Player* ball = BallOf(&other);
+    if (!ball) return;
+    _player = ball;
+    _activate = true;
+}
+
+void Finish::OnPhysicsStep() {
+    if (!_activate) return;
+    _activate = false;
+    if (_alreadyActivated) return;
+    if (VisualEffect* effect = _visualEffect.Get()) effect->Play(transform().Position());
+    if (BasketAnimation* basket = basketAnimation.Get()) basket->LaunchEffect();
+    hop::Haptics::Success();
+    if (Ball::Player* player = _player.Get()) player->SetState(Ball::State::Finish);
+    _alreadyActivated = true;
+}
+
+}  // namespace Root::Scripts::Elements

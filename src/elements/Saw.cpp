@@ -1,0 +1,23 @@
+#include "elements/Saw.h"
+
+#include "elements/BallContact.h"
+#include "platform/engine/Registry.h"
+
+namespace Root::Scripts::Elements {
+
+HOP_REGISTER_COMPONENT(Saw);
+
+void Saw::OnContact(const hop::Collision& collision) {
+    Ball::Player* ball = BallOf(collision);
+    if (!ball) return;
+    _player = ball;
+    _activate = true;
+}
+
+void Saw::OnPhysicsStep() {
+    if (!_activate) return;
+    _activate = false;
+    if (Ball::Player* player = _player.Get()) player->SetState(Ball::State::Destroy);
+}
+
+}  // namespace Root::Scripts::Elements

@@ -1,0 +1,20 @@
+#pragma once
+// Breaks the ball that touches it, at the saw's next physics step.
+
+#include "ball/Player.h"
+#include "platform/engine/Component.h"
+
+namespace Root::Scripts::Elements {
+
+class Saw final : public hop::Component {
+    HOP_COMPONENT(Saw)
+public:
+    void OnContact(const hop::Collision& collision) override;
+    void OnPhysicsStep() override;
+
+private:
+    bool _activate = false;
+    hop::Ref<Ball::Player> _player;
+};
+
+}  // namespace Root::Scripts::Elements

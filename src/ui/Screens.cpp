@@ -1,0 +1,23 @@
+#include "ui/Screens.h"
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/Registry.h"
+
+namespace Root::Scripts::UI {
+
+HOP_REGISTER_COMPONENT(LobbyScreen);
+HOP_REGISTER_COMPONENT(InGameScreen);
+HOP_REGISTER_COMPONENT(LevelCompleteScreen);
+HOP_REGISTER_COMPONENT(LevelFailedScreen);
+
+void LobbyScreen::Fields(hop::FieldVisitor& v) {
+    BaseScreen::Fields(v);
+    v("logo", logo);
+}
+
+void LobbyScreen::Init() {
+    Show();
+    if (Logo* l = logo.Get()) l->TryToShow();
+}
+
+}  // namespace Root::Scripts::UI
