@@ -7,7 +7,13 @@ using namespace leveltest;
 
 namespace {
 
-TEST(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
+// A scene left behind at exit would outlive the statics it refers to.
+class BadLevelFilesTest : public ::testing::Test {
+protected:
+    void TearDown() override { hop::Engine::Reset(); }
+};
+
+TEST_F(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
     struct Case {
         const char* name;
         const char* file;  // written as Levels/<file>; level 2 is loaded
@@ -66,7 +72,7 @@ TEST(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
     }
 }
 
-TEST(BadLevelFilesTest, AMissingSettingsRecordLeavesTheTemplatesOwnSettings) {
+TEST_F(BadLevelFilesTest, AMissingSettingsRecordLeavesTheTemplatesOwnSettings) {
     hoptest::TempDir dir;
     WriteWorld(dir);
     WriteLevel(dir, 1, R"({"prefabType": 2, "uniqueId": "Spinner"})");
@@ -81,6 +87,7 @@ TEST(BadLevelFilesTest, AMissingSettingsRecordLeavesTheTemplatesOwnSettings) {
     EXPECT_FLOAT_EQ(r->Duration(), 3);
     EXPECT_TRUE(log.Contains("no moverData"));
     EXPECT_TRUE(log.Contains("no shakerData"));
+    hop::Engine::Reset();
 }
 
 }  // namespace
