@@ -35,6 +35,7 @@ void Rope::Fields(FieldVisitor& v) {
     v("thickness", thickness_);
     v("particleMass", particleMass_);
     v("gravityScale", gravityScale_);
+    v("oneWay", oneWay_);
     particleCount_ = std::max(particleCount_, 3);
     if (particleMass_ < 1e-4f) particleMass_ = 1e-4f;
     if (n != particleCount_ || scale != restLengthScale_) bound_ = false;
@@ -66,6 +67,7 @@ void Rope::OnDisabled() {
     if (RopeSolver* s = solver_.Get(); s && registered_) s->Remove(this);
     registered_ = false;
     touching_.clear();
+    passing_.clear();
 }
 
 void Rope::OnDestroyed() { OnDisabled(); }
@@ -183,4 +185,12 @@ bool Rope::IsIgnoring(const Rigidbody* body) const {
     return false;
 }
 
+}  // namespace hop
+
+namespace hop {
+bool Rope::IsPassing(const Rigidbody* body) const {
+    for (const auto& r : passing_)
+        if (r.Get() == body) return true;
+    return false;
+}
 }  // namespace hop

@@ -69,6 +69,10 @@ public:
     // Bodies in contact with the rope in the last step.
     bool IsTouching(const Rigidbody* body) const;
     bool IsTouched() const { return !touching_.empty(); }
+    // A body passing up through the rope (one-way ropes let bodies through from below).
+    bool IsPassing(const Rigidbody* body) const;
+    bool OneWay() const { return oneWay_; }
+    void SetOneWay(bool oneWay) { oneWay_ = oneWay; }
     // Leaves body alone for the next steps physics steps.
     void IgnoreBodyFor(Rigidbody* body, int32_t steps);
     bool IsIgnoring(const Rigidbody* body) const;
@@ -125,6 +129,10 @@ private:
     std::vector<Ref<Rigidbody>> touching_;
     std::vector<Ref<Rigidbody>> touchingNow_;
     std::vector<Ignore> ignores_;
+    // One-way rope: a body that first meets the rope from below passes through it, untouched, until
+    // it is clear of the rope again; only bodies arriving from above are caught.
+    bool oneWay_ = true;
+    std::vector<Ref<Rigidbody>> passing_;
 };
 
 }  // namespace hop

@@ -324,11 +324,30 @@ void RopeSolver::Substep(float h, float alpha) {
     }
 }
 
+// Whether the ball is within reach of any segment of the rope.
+static bool WithinReach(const std::vector<Vec3>& x, Vec3 p, float reach) {
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+        Vec3 a = x[i], ab = x[i + 1] - a;
+        float l2 = ab.SqrLength();
+        float t = l2 > 1e-12f ? Mathf::Clamp01(Vec3::Dot(p - a, ab) / l2) : 0.0f;
+        if ((p - (a + ab * t)).SqrLength() < reach * reach) return true;
+    }
+    return false;
+}
+
 void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
     const float reach = b.radius + r.thickness_;
     auto& x = r.x_;
     auto& px = r.prev_;
     auto& w = r.w_;
+    if (r.oneWay_) {
+        auto passing = std::find_if(r.passing_.begin(), r.passing_.end(),
+                                    [&](const Ref<Rigidbody>& rb) { return rb.Get() == b.raw; });
+        if (passing != r.passing_.end()) {
+            if (!WithinReach(x, b.pos, reach) && !WithinReach(x, b.prev, reach)) r.passing_.erase(passing);
+            return;
+        }
+    }
     for (size_t i = 0; i + 1 < x.size(); ++i) {
         Vec3 a = x[i], ab = x[i + 1] - a;
         float l2 = ab.SqrLength();
@@ -357,6 +376,11 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
             if (Vec3::Dot(side, perp) < 0) perp = -perp;
             n = perp;
             depth = reach;
+        }
+        // A ball meeting a one-way rope from below (pushed down, not held up) goes through it.
+        if (r.oneWay_ && n.y < 0 && !r.IsTouching(b.raw)) {
+            r.passing_.push_back(Ref<Rigidbody>(b.raw));
+            return;
         }
         float wa = w[i] * (1 - t), wb = w[i + 1] * t;
         float wsum = b.invMass + wa * (1 - t) + wb * t;

@@ -186,3 +186,33 @@ TEST_F(RopeHarness, RopeReportsTheBallLyingInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-way rope lets a ball through from below and catches it when it falls back from above.
+TEST_F(RopeHarness, BallFromBelowPassesUpThroughAndIsCaughtFallingBack) {
+    hop::Physics::SetGravity({0, -25, 0});
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    hop::Rigidbody* ball = rig::MakeBall({0, -3, 0});
+    ball->SetVelocity({0, 16, 0});
+    float highest = -10;
+    bool passedThrough = false;
+    for (int i = 0; i < 200; ++i) {
+        rig::Step();
+        float y = ball->Position().y;
+        highest = std::max(highest, y);
+        if (y > 1) passedThrough = true;
+    }
+    EXPECT_TRUE(passedThrough) << "highest " << highest;
+    EXPECT_GT(ball->Position().y, -0.6f) << "caught on the way down";
+    EXPECT_LT(ball->Velocity().Length(), 0.5f);
+    EXPECT_TRUE(t.rope->IsTouching(ball));
+
+    t.rope->SetOneWay(false);
+    hop::Rigidbody* second = rig::MakeBall({1.0f, -3, 0});
+    second->SetVelocity({0, 16, 0});
+    for (int i = 0; i < 60; ++i) rig::Step();
+    EXPECT_LT(second->Position().y, 0) << "a two-way rope stops it from below";
+}
+
+}  // namespace
