@@ -17,13 +17,18 @@ void Put(DebugOption o) {
         }
     List().push_back(std::move(o));
 }
+
+DebugOption Make(DebugOption::Kind kind, std::string category, std::string name) {
+    DebugOption o;
+    o.kind = kind;
+    o.category = std::move(category);
+    o.name = std::move(name);
+    return o;
+}
 }  // namespace
 
 void DebugPanel::AddInt(std::string category, std::string name, std::function<int()> get, std::function<void(int)> set) {
-    DebugOption o;
-    o.kind = DebugOption::Kind::Int;
-    o.category = std::move(category);
-    o.name = std::move(name);
+    DebugOption o = Make(DebugOption::Kind::Int, std::move(category), std::move(name));
     o.getInt = std::move(get);
     o.setInt = std::move(set);
     Put(std::move(o));
@@ -31,10 +36,7 @@ void DebugPanel::AddInt(std::string category, std::string name, std::function<in
 
 void DebugPanel::AddFloat(std::string category, std::string name, std::function<float()> get,
                           std::function<void(float)> set) {
-    DebugOption o;
-    o.kind = DebugOption::Kind::Float;
-    o.category = std::move(category);
-    o.name = std::move(name);
+    DebugOption o = Make(DebugOption::Kind::Float, std::move(category), std::move(name));
     o.getFloat = std::move(get);
     o.setFloat = std::move(set);
     Put(std::move(o));
@@ -42,29 +44,20 @@ void DebugPanel::AddFloat(std::string category, std::string name, std::function<
 
 void DebugPanel::AddBool(std::string category, std::string name, std::function<bool()> get,
                          std::function<void(bool)> set) {
-    DebugOption o;
-    o.kind = DebugOption::Kind::Bool;
-    o.category = std::move(category);
-    o.name = std::move(name);
+    DebugOption o = Make(DebugOption::Kind::Bool, std::move(category), std::move(name));
     o.getBool = std::move(get);
     o.setBool = std::move(set);
     Put(std::move(o));
 }
 
 void DebugPanel::AddText(std::string category, std::string name, std::function<std::string()> get) {
-    DebugOption o;
-    o.kind = DebugOption::Kind::Text;
-    o.category = std::move(category);
-    o.name = std::move(name);
+    DebugOption o = Make(DebugOption::Kind::Text, std::move(category), std::move(name));
     o.getText = std::move(get);
     Put(std::move(o));
 }
 
 void DebugPanel::AddAction(std::string category, std::string name, std::function<void()> action) {
-    DebugOption o;
-    o.kind = DebugOption::Kind::Action;
-    o.category = std::move(category);
-    o.name = std::move(name);
+    DebugOption o = Make(DebugOption::Kind::Action, std::move(category), std::move(name));
     o.action = std::move(action);
     Put(std::move(o));
 }
