@@ -20,6 +20,12 @@ public:
     static float FixedTime() { return static_cast<float>(s_fixedTime); }
     static int64_t FrameCount() { return s_frame; }
     static bool InFixedStep() { return s_inFixedStep; }
+    // How far the frame has run into the next physics step, 0..1 (the unstepped rest over the step
+    // length): drawing bodies between their last two step poses by it hides the 50 / 60 Hz beat.
+    static float StepFraction() {
+        double f = s_fixedDelta > 0 ? s_accumulator / s_fixedDelta : 0;
+        return static_cast<float>(f < 0 ? 0 : (f > 1 ? 1 : f));
+    }
     static int TargetFrameRate() { return s_targetFrameRate; }
     static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
     // Longest frame duration fed to the game (a stall does not make time jump further).

@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Interpolation.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Painter.h"
 #include "platform/render/ShapeRenderer.h"
@@ -145,9 +146,10 @@ struct Xf {
 };
 
 Xf MakeXf(const Transform& t, const CameraView& view) {
-    Vec2 o = view.WorldToPixel(t.TransformPoint({0, 0, 0}).xy());
-    Vec2 x = view.WorldToPixel(t.TransformPoint({1, 0, 0}).xy());
-    Vec2 y = view.WorldToPixel(t.TransformPoint({0, 1, 0}).xy());
+    const DrawnPose& pose = RenderInterpolation::Instance().PoseFor(t.gameObject());
+    Vec2 o = view.WorldToPixel(pose(t.TransformPoint({0, 0, 0})).xy());
+    Vec2 x = view.WorldToPixel(pose(t.TransformPoint({1, 0, 0})).xy());
+    Vec2 y = view.WorldToPixel(pose(t.TransformPoint({0, 1, 0})).xy());
     return {o, x - o, y - o};
 }
 
@@ -599,7 +601,10 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
         return a.creation < b.creation;
     });
 
+    RenderInterpolation& between = RenderInterpolation::Instance();
+    between.Prepare();
     CameraView view = camera->ViewFor(viewport);
+    view.center = between.PoseFor(camera->gameObject())(camera->transform().Position()).xy();
     {
         Painter painter(renderer);
         for (const Item& it : items) {

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Interpolation.h"
+#include "support/TestSupport.h"
+
+using namespace hop;
+
+namespace {
+
+class InterpolationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hoptest::ResetEngine();
+        hoptest::LoadEmptyScene(dir_);
+        Physics::SetGravity({0, 0, 0});
+        body_ = Engine::ActiveScene()->CreateObject("Body");
+        child_ = Engine::ActiveScene()->CreateObject("Child", &body_->transform());
+        child_->transform().SetLocalPosition({0, 0.5f, 0});
+        rb_ = body_->AddComponent<Rigidbody>();
+        rb_->SetUseGravity(false);
+    }
+    void TearDown() override {
+        Physics::SetGravity({0, -9.81f, 0});
+        Engine::Reset();
+    }
+    // One more 1/60 s frame, ready to draw.
+    static void Frame() {
+        Engine::Frame(1.0f / 60.0f);
+        RenderInterpolation::Instance().Prepare();
+    }
+    static float DrawnX(GameObject* obj) {
+        return RenderInterpolation::Instance().PoseFor(obj)(obj->transform().Position()).x;
+    }
+
+    hoptest::TempDir dir_;
+    GameObject* body_ = nullptr;
+    GameObject* child_ = nullptr;
+    Rigidbody* rb_ = nullptr;
+};
+
+TEST_F(InterpolationTest, BodyAndItsChildrenAdvanceEvenlyEveryFrameThoughStepsComeAt50Hz) {
+    rb_->SetVelocity({3, 0, 0});
+    hoptest::RunFrames(3);
+    Frame();
+    float lastBody = DrawnX(body_), lastChild = DrawnX(child_);
+    float lastRaw = body_->transform().Position().x;
+    float minRaw = 1e9f, maxRaw = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        float b = DrawnX(body_), c = DrawnX(child_);
+        // 3/60 units a frame, whatever the steps did.
+        EXPECT_NEAR(b - lastBody, 0.05f, 0.002f) << "frame " << i;
+        EXPECT_NEAR(c - lastChild, 0.05f, 0.002f) << "frame " << i;
+        float raw = body_->transform().Position().x;
+        minRaw = std::min(minRaw, raw - lastRaw);
+        maxRaw = std::max(maxRaw, raw - lastRaw);
+        lastBody = b, lastChild = c, lastRaw = raw;
+    }
+    // The step poses themselves beat: no step in some frames, a 0.06 step in others.
+    EXPECT_LT(minRaw, 0.01f);
+    EXPECT_GT(maxRaw, 0.055f);
+}
+
+TEST_F(InterpolationTest, BodyMovedOutsideTheStepsIsDrawnWhereItIs) {
+    rb_->SetVelocity({3, 0, 0});
+    hoptest::RunFrames(10);
+    for (Vec3 to : {Vec3{40, 0, 0}, Vec3{-2, 0, 0}}) {
+        body_->transform().SetPosition(to);
+        RenderInterpolation::Instance().Prepare();
+        EXPECT_FLOAT_EQ(RenderInterpolation::Instance().PoseFor(child_)(child_->transform().Position()).x, to.x);
+        // A jump within a step is not spread over frames either.
+        rb_->SetVelocity({0, 0, 0});
+        Frame();
+        EXPECT_NEAR(DrawnX(body_), body_->transform().Position().x, 1e-3f);
+        rb_->SetVelocity({3, 0, 0});
+    }
+}
+
+}  // namespace

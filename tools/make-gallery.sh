@@ -1,0 +1,38 @@
+#!/bin/sh
+# Regenerates docs/gallery/*.png: level 1 played from the input scripts in docs/gallery/inputs,
+# drawn in a real window under Xvfb (started here when DISPLAY is unset). Needs build/hopline.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+game="$root/build/hopline"
+out="$root/docs/gallery"
+inputs="$out/inputs"
+[ -x "$game" ] || { echo "build first: scripts/build" >&2; exit 1; }
+tmp=$(mktemp -d)
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT INT TERM
+if [ -z "${DISPLAY:-}" ]; then
+    display=:$((90 + $$ % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 1
+    DISPLAY=$display
+    export DISPLAY
+fi
+# shot NAME FRAMES [INPUT]: a fresh profile each time, so every shot starts at level 1.
+shot() {
+    name=$1 frames=$2 input=${3:-}
+    rm -f "$tmp/save.json"
+    set -- --level 1 --frames "$frames" --seed 7 --save "$tmp/save.json" --screenshot "$out/$name.png"
+    [ -n "$input" ] && set -- "$@" --input "$inputs/$input"
+    "$game" "$@" >"$tmp/$name.log" 2>&1 || { cat "$tmp/$name.log" >&2; exit 1; }
+    echo "$out/$name.png"
+}
+shot level1-rest 40
+shot level1-pull 50 pull.json
+shot level1-flight 72 pull.json
+shot level1-coin 66 pull.json
+shot level1-goal 246 two-pulls.json
