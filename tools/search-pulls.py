@@ -6,7 +6,8 @@ tries a grid of next pulls at FRAME and prints the outcomes best first: the leve
 ball at rest highest up. Each candidate is one run of the real binary.
 
     tools/search-pulls.py --level 2 --prefix '[[30,12,0,-30]]' --frame 160
-    tools/search-pulls.py --level 2 --prefix '[[30,12,0,-30]]' --frame 160 --moves 6-14 --dx -20:20:4
+    tools/search-pulls.py --level 2 --prefix '[[30,12,0,-30]]' --frame 160:200:20 --moves 6-14 --dx=-20:20:4 \\
+        --target 1.3,2.1
 """
 import argparse
 import importlib.util
@@ -46,7 +47,7 @@ def run(binary, assets, level, pulls, frames):
     return {"states": states, "launches": launches, "ball": ball}
 
 
-def score(r):
+def score(r, target=None):
     names = [s for _, s in r["states"]]
     if "Complete" in names or "Finish" in names:
         return (2, 0)
@@ -54,7 +55,10 @@ def score(r):
         return (0, 0)
     v = r["ball"]["velocity"]
     resting = (v[0] ** 2 + v[1] ** 2) ** 0.5 < 0.3
-    return (1 if resting else 0, r["ball"]["position"][1])
+    p = r["ball"]["position"]
+    if target:  # rather the ball at rest nearest the target (a trampoline's rope)
+        return (1 if resting else 0, -((p[0] - target[0]) ** 2 + (p[1] - target[1]) ** 2))
+    return (1 if resting else 0, p[1])
 
 
 def frange(text):
@@ -70,11 +74,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--level", type=int, required=True)
     ap.add_argument("--prefix", default="[]", help="pulls found so far, JSON")
-    ap.add_argument("--frame", type=int, required=True, help="frame of the press of the new pull")
+    ap.add_argument("--frame", required=True, help="frame of the press of the new pull, or A:B:STEP")
     ap.add_argument("--moves", default="3-16", help="range of move counts, A-B")
     ap.add_argument("--dx", default="-30:30:5", help="sideways px per move, A:B:STEP")
     ap.add_argument("--dy", default="-30", help="down px per move (negative), A:B:STEP or one value")
     ap.add_argument("--after", type=int, default=300, help="frames to run after the press")
+    ap.add_argument("--target", help="X,Y: rank balls at rest by their distance to this point")
     ap.add_argument("--top", type=int, default=15)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "hopline"))
@@ -84,16 +89,18 @@ def main():
     prefix = json.loads(args.prefix)
     lo, hi = (int(x) for x in args.moves.split("-"))
     dys = frange(args.dy) if ":" in args.dy else [float(args.dy)]
-    cands = [[args.frame, m, dx, dy] for m in range(lo, hi + 1) for dx in frange(args.dx) for dy in dys
+    presses = [int(f) for f in frange(args.frame)] if ":" in args.frame else [int(args.frame)]
+    cands = [[f, m, dx, dy] for f in presses for m in range(lo, hi + 1) for dx in frange(args.dx) for dy in dys
              if (dx * dx + dy * dy) ** 0.5 <= 50]
-    frames = args.frame + args.after
+    frames = max(presses) + args.after
 
     def one(c):
         return c, run(args.binary, args.assets, args.level, prefix + [c], frames)
 
     with ThreadPoolExecutor(args.jobs) as ex:
         results = list(ex.map(one, cands))
-    results.sort(key=lambda cr: score(cr[1]), reverse=True)
+    target = [float(v) for v in args.target.split(",")] if args.target else None
+    results.sort(key=lambda cr: score(cr[1], target), reverse=True)
     for c, r in results[: args.top]:
         p = r["ball"]["position"]
         last = r["states"][-1] if r["states"] else None
