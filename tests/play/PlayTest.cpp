@@ -1,0 +1,203 @@
+// Whole games played by the real binary, headless, from committed pointer scripts (tests/play/scripts,
+// written by tools/make-pull-script.py and found with tools/search-pulls.py). The game is deterministic
+// at fixed frames, so a script that wins once wins every time; when a level or the feel changes, search
+// the line again and rewrite the script.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/GameSettings.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Resources.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_path() / "scripts";
+constexpr double kFrame = 1.0 / 60;
+
+hop::Json ReadJson(const std::string& file) {
+    std::string text, err;
+    hop::Json j;
+    EXPECT_TRUE(hop::ReadTextFile(file, text)) << file;
+    EXPECT_TRUE(hop::ParseJson(text, j, err)) << file << ": " << err;
+    return j;
+}
+
+struct Event {
+    int frame;
+    double time;
+    std::string name;
+    hop::Json args;
+};
+
+struct GameRun {
+    int rc = -1;
+    std::string log;
+    std::vector<Event> trace;
+    hop::Json dump;
+
+    std::vector<Event> All(const std::string& name) const {
+        std::vector<Event> out;
+        for (const Event& e : trace)
+            if (e.name == name) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> States() const {
+        std::vector<std::string> out;
+        for (const Event& e : All("Player.StateChanged")) out.push_back(e.args[0].get<std::string>());
+        return out;
+    }
+    std::optional<Event> State(const std::string& state) const {
+        for (const Event& e : All("Player.StateChanged"))
+            if (e.args[0] == state) return e;
+        return std::nullopt;
+    }
+};
+
+GameRun Play(int level, const std::string& script, int frames) {
+    hoptest::TempDir dir;
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --level " + std::to_string(level) +
+                            " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR +
+                            "' --save '" + dir.File("store") + "' --input '" + (kScripts / script).string() +
+                            "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +
+                            dir.File("log") + "'";
+    GameRun run;
+    run.rc = std::system(cmd.c_str());
+    hop::ReadTextFile(dir.File("log"), run.log);
+    if (run.rc != 0) return run;
+    std::string text;
+    hop::ReadTextFile(dir.File("trace"), text);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        hop::Json j;
+        std::string err;
+        if (!hop::ParseJson(line, j, err)) continue;
+        run.trace.push_back({j["frame"].get<int>(), j["time"].get<double>(), j["event"].get<std::string>(), j["args"]});
+    }
+    run.dump = ReadJson(dir.File("dump"));
+    return run;
+}
+
+// The position of the first item of the level file with this uniqueId, or null.
+hop::Json LevelItem(int level, const std::string& uniqueId) {
+    hop::Json file = ReadJson(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(level) + ".json");
+    for (const hop::Json& item : file["ItemDataList"])
+        if (item["uniqueId"] == uniqueId) return item["position"];
+    return hop::Json();
+}
+
+float Coord(const hop::Json& v, int i) { return v[i].get<float>(); }
+
+float BallSpeed(const GameRun& run) {
+    const hop::Json& v = run.dump["ball"]["velocity"];
+    return std::hypot(Coord(v, 0), Coord(v, 1), Coord(v, 2));
+}
+
+float Seconds(const Event& from, const Event& to) { return static_cast<float>(to.time - from.time); }
+
+// A won game: started, launched once per scripted pull, reached the goal once and completed after the
+// delay, with the ball lying in the basket.
+void ExpectWin(const GameRun& run, int level, const std::string& script) {
+    ASSERT_EQ(run.rc, 0) << run.log;
+    EXPECT_EQ(run.States(), (std::vector<std::string>{"Init", "Start", "Finish", "Complete"})) << run.log;
+    const std::optional<Event> start = run.State("Start"), finish = run.State("Finish"),
+                               complete = run.State("Complete");
+    ASSERT_TRUE(start && finish && complete);
+
+    const std::vector<Event> launches = run.All("ControlPin.Launch");
+    const size_t pulls = ReadJson((kScripts / script).string())["pulls"].size();
+    EXPECT_EQ(launches.size(), pulls) << "a scripted pull did not launch";
+    ASSERT_FALSE(launches.empty());
+    EXPECT_GE(launches.front().frame, start->frame);
+    EXPECT_LT(launches.back().frame, finish->frame);
+
+    Root::Scripts::GameSettings settings;
+    EXPECT_NEAR(Seconds(*finish, *complete), settings.defaultCompleteLevelDelay, kFrame);
+    const std::vector<Event> done = run.All("LevelComplete");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].frame, complete->frame);
+    EXPECT_TRUE(run.All("LevelFailed").empty());
+
+    EXPECT_EQ(run.dump["ball"]["state"], "Complete");
+    const hop::Json goal = LevelItem(level, "Goal");
+    const hop::Json& ball = run.dump["ball"]["position"];
+    EXPECT_LT(std::fabs(Coord(ball, 0) - Coord(goal, 0)), 0.8f) << "ball beside the basket";
+    EXPECT_GT(Coord(ball, 1), Coord(goal, 1));
+    EXPECT_LT(Coord(ball, 1), Coord(goal, 1) + 1.0f) << "ball above the basket";
+    EXPECT_LT(BallSpeed(run), 0.05f);
+}
+
+TEST(PlayTest, LevelOneIsWonFromTheSecondTrampolineAfterTheHandOver) {
+    const std::string script = "level_1_win.json";
+    const hop::Json pulls = ReadJson((kScripts / script).string())["pulls"];
+    ASSERT_EQ(pulls.size(), 2u);
+    const int secondPress = pulls[1][0].get<int>();
+
+    // Just before the second press: the first launch has landed the ball at rest on the second rope.
+    const GameRun landed = Play(1, script, secondPress - 1);
+    ASSERT_EQ(landed.rc, 0) << landed.log;
+    ASSERT_EQ(landed.All("ControlPin.Launch").size(), 1u);
+    const int launch = landed.All("ControlPin.Launch")[0].frame;
+    bool caught = false;
+    for (const Event& e : landed.All("Rope.BodyEntered")) caught = caught || e.frame > launch;
+    EXPECT_TRUE(caught) << "no rope took the ball after the launch";
+    const hop::Json second = LevelItem(1, "Trampoline");
+    const hop::Json& ball = landed.dump["ball"]["position"];
+    EXPECT_EQ(landed.dump["ball"]["state"], "Start");
+    EXPECT_LT(std::fabs(Coord(ball, 0) - Coord(second, 0)), 1.0f);
+    EXPECT_GT(Coord(ball, 1), Coord(second, 1));
+    EXPECT_LT(Coord(ball, 1), Coord(second, 1) + 1.0f);
+    EXPECT_LT(BallSpeed(landed), 0.05f);
+
+    // The start trampoline's pin is out of reach up there (6 units below), so the second launch comes
+    // from the second trampoline's pin: control was handed over.
+    const GameRun won = Play(1, script, secondPress + 300);
+    ExpectWin(won, 1, script);
+    ASSERT_EQ(won.All("ControlPin.Launch").size(), 2u);
+    EXPECT_GE(won.All("ControlPin.Launch")[1].frame, secondPress);
+}
+
+TEST(PlayTest, SawBreaksTheBallAndTheLevelFailsAfterTheDelay) {
+    // Level 3: from the first trampoline, a short pull to the left into the spinning saw.
+    const GameRun run = Play(3, "level_3_saw.json", 420);
+    ASSERT_EQ(run.rc, 0) << run.log;
+    EXPECT_EQ(run.States(), (std::vector<std::string>{"Init", "Start", "Destroy", "Failed"})) << run.log;
+    const std::optional<Event> destroy = run.State("Destroy"), failed = run.State("Failed");
+    ASSERT_TRUE(destroy && failed);
+    ASSERT_EQ(run.All("ControlPin.Launch").size(), 2u);
+    EXPECT_LT(run.All("ControlPin.Launch")[1].frame, destroy->frame);
+
+    Root::Scripts::GameSettings settings;
+    EXPECT_NEAR(Seconds(*destroy, *failed), settings.defaultFailedLevelDelay, kFrame);
+    const std::vector<Event> lost = run.All("LevelFailed");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].frame, failed->frame);
+    EXPECT_TRUE(run.All("LevelComplete").empty());
+
+    // Broken against the saw (radius 0.55, ball 0.3), not by a fall.
+    const hop::Json saw = LevelItem(3, "Saw");
+    const hop::Json& ball = run.dump["ball"]["position"];
+    EXPECT_EQ(run.dump["ball"]["state"], "Failed");
+    EXPECT_LT(std::hypot(Coord(ball, 0) - Coord(saw, 0), Coord(ball, 1) - Coord(saw, 1)), 1.0f);
+}
+
+TEST(PlayTest, EveryAuthoredLevelIsWonByItsScript) {
+    struct Case {
+        int level;
+        int frames;  // the last pull's press plus the flight and the complete delay
+    };
+    for (const Case& c : {Case{1, 520}, Case{2, 720}, Case{3, 700}, Case{4, 520}, Case{5, 1300}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        const std::string script = "level_" + std::to_string(c.level) + "_win.json";
+        ExpectWin(Play(c.level, script, c.frames), c.level, script);
+    }
+}
+
+}  // namespace
