@@ -35,4 +35,9 @@ shot level1-rest 40
 shot level1-pull 50 pull.json
 shot level1-flight 72 pull.json
 shot level1-coin 66 pull.json
-shot level1-goal 246 two-pulls.json
+# The win needs the exact physics of fixed 1/60 s frames, so the goal is drawn headless (offscreen,
+# through the same renderer) from the committed winning script.
+rm -f "$tmp/save.json"
+"$game" --headless --level 1 --frames 356 --seed 7 --save "$tmp/save.json" --input "$inputs/win.json" \
+    --screenshot "$out/level1-goal.png" >"$tmp/goal.log" 2>&1 || { cat "$tmp/goal.log" >&2; exit 1; }
+echo "$out/level1-goal.png"
