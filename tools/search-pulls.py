@@ -20,9 +20,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-spec = importlib.util.spec_from_file_location("make_pull_script", os.path.join(HERE, "make-pull-script.py"))
-mps = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mps)
+module_spec = importlib.util.spec_from_file_location("make_pull_script", os.path.join(HERE, "make-pull-script.py"))
+mps = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(mps)
 
 
 def run(binary, assets, level, pulls, frames):
