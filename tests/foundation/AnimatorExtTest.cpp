@@ -17,7 +17,7 @@ protected:
             hop::Animator::Layer l;
             l.name = name;
             l.states = {std::string(name) + "Idle", std::string(name) + "Run"};
-            l.transitions = {{"", std::string(name) + "Run", 0.5f, "Go"}};
+            l.transitions = {{"", std::string(name) + "Run", 0.5f, "Go", "", true}};
             a->layers.push_back(l);
         }
         a->Rebuild();

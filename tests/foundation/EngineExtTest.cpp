@@ -215,6 +215,7 @@ TEST(CLogTest, DebugOnlyLinesAndUnevaluatedArguments) {
     C_LOG(text());
     C_LOG_WARNING(text(), nullptr);
     C_LOG_ERROR(text());
+    (void)text;  // unused where the helpers compile away
 #if HOPLINE_DEBUG
     EXPECT_EQ(evaluated, 3);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"info: checked", "warning: checked", "error: checked"}));

@@ -147,7 +147,9 @@ TEST_F(LevelBuilderTest, ACustomListTooShortToDrawFromStillGivesALevel) {
         auto has = [](const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); };
         EXPECT_TRUE(has(c.expectFirst, heard.loaded[0])) << heard.loaded[0];
         EXPECT_TRUE(has(c.expectSecond, heard.loaded[1])) << heard.loaded[1];
-        if (c.list == std::string("[]")) EXPECT_NE(heard.loaded[0], heard.loaded[1]);
+        if (c.list == std::string("[]")) {
+            EXPECT_NE(heard.loaded[0], heard.loaded[1]);
+        }
         EXPECT_TRUE(log.Contains("customLevelList has fewer than two entries"));
         hop::Engine::Reset();
     }

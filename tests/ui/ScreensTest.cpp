@@ -74,8 +74,9 @@ TEST_F(ScreensTest, EachHubEventLeavesExactlyItsScreenShown) {
     for (const Step& s : steps) {
         s.raise();
         EXPECT_EQ(Shown(), std::vector<ScreenType>{s.shown}) << s.what;
-        if (s.shown == ScreenType::LobbyScreen)
+        if (s.shown == ScreenType::LobbyScreen) {
             EXPECT_EQ(LogoShown(), s.logo) << s.what << ": the logo shows on the first lobby of a run only";
+        }
     }
 }
 

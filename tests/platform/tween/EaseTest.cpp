@@ -22,7 +22,9 @@ TEST(EaseTest, EveryEaseStartsAtZeroEndsAtOneAndInOutPassesTheMiddle) {
         SCOPED_TRACE(EaseName(e));
         EXPECT_EQ(EaseValue(e, 0), 0.0f);
         EXPECT_EQ(EaseValue(e, 1), 1.0f);
-        if (std::string(EaseName(e)).rfind("InOut", 0) == 0) EXPECT_NEAR(EaseValue(e, 0.5f), 0.5f, 1e-5f);
+        if (std::string(EaseName(e)).rfind("InOut", 0) == 0) {
+            EXPECT_NEAR(EaseValue(e, 0.5f), 0.5f, 1e-5f);
+        }
     }
 }
 
