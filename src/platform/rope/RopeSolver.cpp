@@ -47,6 +47,8 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("bounceDamping", bounceDamping_);
     v("restSpeed", restSpeed_);
     v("restDamping", restDamping_);
+    v("sleepSpeed", sleepSpeed_);
+    v("sleepSteps", sleepSteps_);
     v("launchIgnoreSteps", launchIgnoreSteps_);
     v("launchClearSteps", launchClearSteps_);
     int64_t layers = bodyLayers_;
@@ -137,6 +139,7 @@ void RopeSolver::Gather(float dt) {
         }
         if (st->stamp != rb->VelocityStamp()) {
             st->stamp = rb->VelocityStamp();
+            st->stillSteps = 0;
             for (Rope* r : ropes_)
                 if (r->IsTouching(rb)) r->IgnoreBody(rb, launchIgnoreSteps_, launchClearSteps_);
         }
@@ -458,11 +461,40 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     }
 }
 
+bool RopeSolver::RopesStillUnder(const Ball& b) const {
+    bool any = false;
+    for (const Rope* r : ropes_) {
+        bool holds = std::any_of(r->touchingNow_.begin(), r->touchingNow_.end(),
+                                 [&](const Ref<Rigidbody>& rb) { return rb.Get() == b.raw; });
+        if (!holds) continue;
+        any = true;
+        for (int i = 0; i < 3; ++i)
+            if ((r->pinTo_[i] - r->pinFrom_[i]).SqrLength() > 1e-12f) return false;
+    }
+    return any;
+}
+
 void RopeSolver::EndStep(float dt) {
     for (Ball& b : balls_) {
-        if (!b.touched) continue;
+        Stamp* st = nullptr;
+        for (Stamp& s : stamps_)
+            if (s.body.Get() == b.raw) st = &s;
+        if (!b.touched) {
+            if (st) st->stillSteps = 0;
+            continue;
+        }
         // The world integrates v += a dt, then x += v dt: give it the velocity that lands on the solve.
         b.landing = (b.pos - b.start) / dt;
+        // A ball that has only crept for a while in ropes that do not move is at rest: hold it, so it
+        // does not wander along the rope's dent for ever.
+        if (st && sleepSteps_ > 0) {
+            bool still = b.landing.Length() < sleepSpeed_ && RopesStillUnder(b);
+            st->stillSteps = still ? st->stillSteps + 1 : 0;
+            if (st->stillSteps >= sleepSteps_) {
+                b.pos = b.start;
+                b.landing = {};
+            }
+        }
         Vec3 set = b.landing - b.accel * dt;
         b.raw->body_->setLinearVelocity(btVector3(set.x, set.y, 0));
     }

@@ -49,6 +49,12 @@ public:
     float RestSpeed() const { return restSpeed_; }
     void SetRestSpeed(float s) { restSpeed_ = s < 0 ? 0 : s; }
     float RestDamping() const { return restDamping_; }
+    // A ball creeping slower than sleepSpeed in ropes whose pins are still, for sleepSteps steps in a
+    // row, is held where it is until its rope or its velocity changes (0 steps: never).
+    float SleepSpeed() const { return sleepSpeed_; }
+    void SetSleepSpeed(float s) { sleepSpeed_ = s < 0 ? 0 : s; }
+    int32_t SleepSteps() const { return sleepSteps_; }
+    void SetSleepSteps(int32_t n) { sleepSteps_ = n < 0 ? 0 : n; }
     void SetRestDamping(float d) { restDamping_ = d < 0 ? 0 : d; }
     // Share of a ball's speed away from the rope lost per second while it touches it: how much the
     // rope catches rather than throws.
@@ -88,6 +94,7 @@ private:
     struct Stamp {
         Ref<Rigidbody> body;
         uint32_t stamp = 0;
+        int32_t stillSteps = 0;  // steps in a row the ball has crept slower than sleepSpeed in still ropes
     };
     struct Notice {
         Ref<Rope> rope;
@@ -128,6 +135,7 @@ private:
     void Substep(float h, float alpha);
     void SolveContacts(Ball& b, Rope& r, float h);
     void EndStep(float dt);
+    bool RopesStillUnder(const Ball& b) const;
 
     int32_t iterations_ = 8;
     int32_t minSubsteps_ = 2;
@@ -138,6 +146,8 @@ private:
     float bounceDamping_ = 40.0f;
     float restSpeed_ = 0.5f;
     float restDamping_ = 50.0f;
+    float sleepSpeed_ = 0.05f;
+    int32_t sleepSteps_ = 25;
     int32_t launchIgnoreSteps_ = 15;
     int32_t launchClearSteps_ = 4;
     uint32_t bodyLayers_ = 0xffffffffu;

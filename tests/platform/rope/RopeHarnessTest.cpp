@@ -56,9 +56,7 @@ TEST_P(RopeDrop, Caught) {
     EXPECT_GT(rig::Gap(*t.rope, ball->Position()), -0.01f) << "sank into the rope";
 }
 
-// Not met yet in every case: some drops still creep in the rope's dent at about 0.02-0.03 u/s
-// after 3 s (see docs/physics.md). Run with --gtest_also_run_disabled_tests.
-TEST_P(RopeDrop, DISABLED_AtRestAfterThreeSeconds) {
+TEST_P(RopeDrop, AtRestAfterThreeSeconds) {
     rig::Trampoline t;
     Rigidbody* ball = nullptr;
     Vec3 before;
