@@ -41,11 +41,35 @@ def dot(x, y):
     return (255, 255, 255, int(a * 255 + 0.5))
 
 
+def trajectory_dot(x, y):
+    # A white disc in a dark ring with a soft shadow, so the preview reads on light and dark
+    # backgrounds alike.
+    d = math.hypot(x - 31.5, y - 31.5)
+    if d <= 20.0:
+        return (255, 255, 255, 255)
+    if d <= 21.5:
+        t = d - 20.0
+        return (int(255 - t / 1.5 * (255 - 40)), int(255 - t / 1.5 * (255 - 52)), int(255 - t / 1.5 * (255 - 96)), 255)
+    if d <= 26.0:
+        return (40, 52, 96, 235)
+    a = max(0.0, 1.0 - (d - 26.0) / 5.5) ** 2 * 0.35
+    return (40, 52, 96, int(a * 255 + 0.5))
+
+
+def ring(x, y):
+    # A white ring with soft edges, for shock-wave particles.
+    d = math.hypot(x - 31.5, y - 31.5)
+    a = min(1.0, max(0.0, 3.5 - abs(d - 26.0)))
+    return (255, 255, 255, int(a * 255 + 0.5))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     write_png(os.path.join(root, "textures", "RenderDemo", "Checker.png"), 64, 64, checker)
     write_png(os.path.join(root, "textures", "RenderDemo", "Glow.png"), 128, 128, glow)
     write_png(os.path.join(root, "textures", "Dot.png"), 64, 64, dot)
+    write_png(os.path.join(root, "textures", "TrajectoryDot.png"), 64, 64, trajectory_dot)
+    write_png(os.path.join(root, "textures", "Ring.png"), 64, 64, ring)
 
 
 if __name__ == "__main__":

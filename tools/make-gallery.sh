@@ -37,7 +37,14 @@ shot level1-flight 72 pull.json
 shot level1-coin 66 pull.json
 # The win needs the exact physics of fixed 1/60 s frames, so the goal is drawn headless (offscreen,
 # through the same renderer) from the committed winning script.
-rm -f "$tmp/save.json"
-"$game" --headless --level 1 --frames 356 --seed 7 --save "$tmp/save.json" --input "$inputs/win.json" \
-    --screenshot "$out/level1-goal.png" >"$tmp/goal.log" 2>&1 || { cat "$tmp/goal.log" >&2; exit 1; }
-echo "$out/level1-goal.png"
+# headless NAME LEVEL FRAMES INPUT: drawn offscreen, fresh profile so the level is LEVEL.
+headless() {
+    rm -f "$tmp/save.json"
+    "$game" --headless --level "$2" --frames "$3" --seed 7 --save "$tmp/save.json" --input "$4" \
+        --screenshot "$out/$1.png" >"$tmp/$1.log" 2>&1 || { cat "$tmp/$1.log" >&2; exit 1; }
+    echo "$out/$1.png"
+}
+scripts="$root/tests/play/scripts"
+headless level1-goal 1 362 "$inputs/win.json"
+headless level1-pull-dots 1 43 "$inputs/win.json"
+headless level3-saw 3 241 "$scripts/level_3_saw.json"
