@@ -109,17 +109,8 @@ void PullAndLaunch() {
     rig::Step(25);
     std::printf("pin pulled 1 down over 0.5 s: ball x from pin x at most %.4f while pulling, %.4f after; ball centre %.3f above the pin\n",
                 worst, std::fabs(ball->Position().x - t.pin->Position().x), ball->Position().y - t.pin->Position().y);
-    Vec3 start = ball->Position();
-    ball->SetVelocity({});
-    ball->AddForce({0, 26, 0}, ForceMode::VelocityChange);
-    Rigidbody* free = rig::MakeBall({50, start.y, 0});
-    free->AddForce({0, 26, 0}, ForceMode::VelocityChange);
-    for (int i = 0; i < 25; ++i) {
-        if (i == 3) t.pin->SetPosition(rest);
-        rig::Step();
-    }
-    Vec3 a = ball->Position() - start;
-    Vec3 b = free->Position() - Vec3{50, start.y, 0};
+    Vec3 a, b;
+    rig::LaunchBesideFreeFlight(t, ball, rest, a, b);
     float analytic = 26 * 0.5f - 0.5f * 9.81f * 0.25f;
     std::printf("launch at 26 u/s from the pulled rope: after 0.5 s %.5f from the same launch in free flight; %.4f from the exact parabola (the integrator's own offset)\n",
                 (a - b).Length(), std::fabs(a.y - analytic));

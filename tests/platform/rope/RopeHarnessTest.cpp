@@ -128,19 +128,8 @@ TEST_F(RopeHarness, LaunchFromAFullyPulledRopeFollowsFreeFlight) {
         rig::Step();
     }
     rig::Step(25);
-    // Launch as the control pin does, then hold the pin 0.05 s and let it snap back.
-    Vec3 start = ball->Position();
-    ball->SetVelocity({});
-    ball->AddForce({0, 26, 0}, ForceMode::VelocityChange);
-    // The same launch in empty space, far away.
-    Rigidbody* free = rig::MakeBall({50, start.y, 0});
-    free->AddForce({0, 26, 0}, ForceMode::VelocityChange);
-    for (int i = 0; i < 25; ++i) {
-        if (i == 3) t.pin->SetPosition(rest);
-        rig::Step();
-    }
-    Vec3 a = ball->Position() - start;
-    Vec3 b = free->Position() - Vec3{50, start.y, 0};
+    Vec3 a, b;
+    rig::LaunchBesideFreeFlight(t, ball, rest, a, b);
     EXPECT_LT((a - b).Length(), 0.01f);
 }
 

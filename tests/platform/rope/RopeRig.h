@@ -106,4 +106,22 @@ inline float Gap(const hop::Rope& r, hop::Vec3 c) {
     return best - kBallRadius - r.Thickness();
 }
 
+// Launches a ball lying in t's fully pulled rope straight up at 26 u/s as the control pin does (the pin
+// held 3 steps, then snapped back to rest), beside the same launch in empty space; after 0.5 s
+// returns the two displacements.
+inline void LaunchBesideFreeFlight(const Trampoline& t, hop::Rigidbody* ball, hop::Vec3 rest, hop::Vec3& inRope,
+                                   hop::Vec3& free) {
+    hop::Vec3 start = ball->Position();
+    ball->SetVelocity({});
+    ball->AddForce({0, 26, 0}, hop::ForceMode::VelocityChange);
+    hop::Rigidbody* other = MakeBall({50, start.y, 0});
+    other->AddForce({0, 26, 0}, hop::ForceMode::VelocityChange);
+    for (int i = 0; i < 25; ++i) {
+        if (i == 3) t.pin->SetPosition(rest);
+        Step();
+    }
+    inRope = ball->Position() - start;
+    free = other->Position() - hop::Vec3{50, start.y, 0};
+}
+
 }  // namespace rig
