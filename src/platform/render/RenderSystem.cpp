@@ -130,6 +130,30 @@ TTF_Font* FontFor(const std::string& file, int pixels) {
     return f;
 }
 
+// The cached picture of a text at a pixel size, drawn again when the text, font or size changed.
+const RenderContext::TextEntry& CachedText(RenderContext& ctx, uint64_t key, const std::string& text, const Font& font,
+                                           int pixels, int wrapAlign) {
+    auto& e = ctx.texts[key];
+    e.used = ctx.frame;
+    if (e.text == text && e.font == font.Id() && e.pixels == pixels && e.texture) return e;
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e = {text, font.Id(), pixels, nullptr, 0, 0, ctx.frame};
+    TTF_Font* f = FontFor(font.File(), pixels);
+    if (!f) return e;
+    TTF_SetFontWrappedAlign(f, wrapAlign);
+    if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0)) {
+        e.texture = SDL_CreateTextureFromSurface(ctx.renderer, surf);
+        e.w = surf->w;
+        e.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (e.texture) {
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        }
+    }
+    return e;
+}
+
 // Local coordinates of a renderer to drawable pixels: origin plus the images of the local axes.
 struct Xf {
     Vec2 o, ax, ay;
@@ -371,27 +395,10 @@ void DrawText(const TextRenderer& r, const Xf& xf, Painter& p, RenderContext& ct
     std::shared_ptr<Font> font = r.font ? r.font : Font::Default();
     if (!font) return;
     int pixels = std::clamp(static_cast<int>(std::lround(r.fontSize * xf.ay.Length())), 4, 512);
-    auto& e = ctx.texts[r.CreationIndex()];
-    e.used = ctx.frame;
-    if (e.text != r.text || e.font != font->Id() || e.pixels != pixels || !e.texture) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        e = {r.text, font->Id(), pixels, nullptr, 0, 0, ctx.frame};
-        if (TTF_Font* f = FontFor(font->File(), pixels)) {
-            TTF_SetFontWrappedAlign(f, r.alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                       : r.alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                             : TTF_WRAPPED_ALIGN_CENTER);
-            if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, r.text.c_str(), {255, 255, 255, 255}, 0)) {
-                e.texture = SDL_CreateTextureFromSurface(ctx.renderer, surf);
-                e.w = surf->w;
-                e.h = surf->h;
-                SDL_FreeSurface(surf);
-                if (e.texture) {
-                    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-                }
-            }
-        }
-    }
+    int wrapAlign = r.alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                    : r.alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                          : TTF_WRAPPED_ALIGN_CENTER;
+    const RenderContext::TextEntry& e = CachedText(ctx, r.CreationIndex(), r.text, *font, pixels, wrapAlign);
     if (!e.texture) return;
     float w = e.w * r.fontSize / pixels, h = e.h * r.fontSize / pixels;
     float x0 = r.alignment == TextAlignment::Left ? 0 : r.alignment == TextAlignment::Right ? -w : -w * 0.5f;
@@ -523,27 +530,8 @@ public:
         int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
         int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
         // UI texts share the text cache with the world's renderers; the top bit keeps their keys apart.
-        auto& e = ctx_.texts[key | (uint64_t{1} << 63)];
-        e.used = ctx_.frame;
-        if (e.text != text || e.font != font.Id() || e.pixels != pixels || !e.texture) {
-            if (e.texture) SDL_DestroyTexture(e.texture);
-            e = {text, font.Id(), pixels, nullptr, 0, 0, ctx_.frame};
-            if (TTF_Font* f = FontFor(font.File(), pixels)) {
-                TTF_SetFontWrappedAlign(f, column == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                           : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                         : TTF_WRAPPED_ALIGN_CENTER);
-                if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0)) {
-                    e.texture = SDL_CreateTextureFromSurface(ctx_.renderer, surf);
-                    e.w = surf->w;
-                    e.h = surf->h;
-                    SDL_FreeSurface(surf);
-                    if (e.texture) {
-                        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-                        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-                    }
-                }
-            }
-        }
+        int wrapAlign = column == 0 ? TTF_WRAPPED_ALIGN_LEFT : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
+        const RenderContext::TextEntry& e = CachedText(ctx_, key | (uint64_t{1} << 63), text, font, pixels, wrapAlign);
         if (!e.texture) return;
         // The picture's size in reference pixels, placed in the box by the alignment.
         float w = e.w * fontSize / pixels, h = e.h * fontSize / pixels;

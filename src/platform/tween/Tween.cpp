@@ -32,15 +32,6 @@ Record* FindUnstarted(uint32_t index, uint32_t gen) {
     return r && !r->started && r->parent < 0 ? r : nullptr;
 }
 
-V4 Pack(float a, float b = 0, float c = 0, float d = 0) {
-    V4 v;
-    v.c[0] = a;
-    v.c[1] = b;
-    v.c[2] = c;
-    v.c[3] = d;
-    return v;
-}
-V4 Pack(Vec3 p) { return Pack(p.x, p.y, p.z); }
 
 struct Made {
     Tween handle;

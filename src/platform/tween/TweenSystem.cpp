@@ -17,15 +17,6 @@ namespace {
 // ahead instead of holding up the frame.
 constexpr int kMaxPassesPerStep = 64;
 
-V4 Pack(float a, float b = 0, float c = 0, float d = 0) {
-    V4 v;
-    v.c[0] = a;
-    v.c[1] = b;
-    v.c[2] = c;
-    v.c[3] = d;
-    return v;
-}
-V4 Pack(Vec3 p) { return Pack(p.x, p.y, p.z); }
 Vec3 AsVec3(const V4& v) { return {v.c[0], v.c[1], v.c[2]}; }
 V4 Axpy(const V4& a, const V4& b, float s = 1) {
     V4 r;

@@ -29,6 +29,8 @@ enum class Motion : uint8_t { Lerp, Punch, Path };
 struct V4 {
     float c[4] = {0, 0, 0, 0};
 };
+inline V4 Pack(float a, float b = 0, float c = 0, float d = 0) { return V4{{a, b, c, d}}; }
+inline V4 Pack(Vec3 p) { return Pack(p.x, p.y, p.z); }
 
 template <class T>
 struct Accessor {
