@@ -21,7 +21,7 @@ namespace {
 
 std::string g_dir;
 
-void FreshScene() {
+void FreshScene(float gravity = 9.81f) {
     if (g_dir.empty()) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "hopline-bench-XXXXXX").string();
         g_dir = mkdtemp(tmpl.data());
@@ -31,11 +31,12 @@ void FreshScene() {
     Engine::Reset();
     Resources::SetRoot(g_dir);
     Engine::LoadScene("scenes/Empty");
-    Physics::SetGravity({0, -9.81f, 0});
+    Physics::SetGravity({0, -gravity, 0});
 }
 
 void Colliders() {
-    for (int i = 0; i < 20; ++i) rig::MakeBox({-4.75f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 9.0f * i);
+    for (int i = 0; i < 20; ++i)
+        rig::MakeBox({-4.75f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 9.0f * i);
 }
 
 void World(benchmark::State& state, bool ropes) {
@@ -59,39 +60,48 @@ void World(benchmark::State& state, bool ropes) {
     Engine::Reset();
 }
 
-void BM_StepWithoutRopes(benchmark::State& state) { World(state, false); }
-void BM_StepThreeRopes(benchmark::State& state) { World(state, true); }
+void BM_StepWithoutRopes(benchmark::State& state) {
+    World(state, false);
+}
+void BM_StepThreeRopes(benchmark::State& state) {
+    World(state, true);
+}
 BENCHMARK(BM_StepWithoutRopes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepThreeRopes)->Unit(benchmark::kMicrosecond);
 
 // ---- harness figures ----
 
 void Drops() {
-    std::printf("drop (height above pins, x): sink depth below the unloaded rope; gap ball-rope; speed and 0.1 s drift after 3 s\n");
-    for (float h : {1.0f, 3.0f, 6.0f})
-        for (float x : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
-            FreshScene();
-            rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
-            rig::Step();
-            float unloaded = rig::RopeYAt(*t.rope, x);
-            Rigidbody* ball = rig::MakeBall({x, h + rig::kBallRadius, 0});
-            float lowest = 1e9f, worstGap = 1e9f;
-            bool through = false;
-            Vec3 before;
-            for (int i = 0; i < 150; ++i) {
+    std::printf(
+        "drop (height above pins, x): sink depth below the unloaded rope; gap ball-rope; speed and 0.1 s "
+        "drift after 3 s\n");
+    for (float g : {9.81f, 25.0f})
+        for (float h : {1.0f, 3.0f, 6.0f})
+            for (float x : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+                FreshScene(g);
+                rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
                 rig::Step();
+                float unloaded = rig::RopeYAt(*t.rope, x);
+                Rigidbody* ball = rig::MakeBall({x, h + rig::kBallRadius, 0});
+                float lowest = 1e9f, worstGap = 1e9f;
+                bool through = false;
+                Vec3 before;
+                for (int i = 0; i < 150; ++i) {
+                    rig::Step();
+                    Vec3 p = ball->Position();
+                    float ry = rig::RopeYAt(*t.rope, p.x);
+                    if (std::isnan(ry) || p.y <= ry) through = true;
+                    lowest = std::min(lowest, p.y - rig::kBallRadius - t.rope->Thickness());
+                    if (i > 0) worstGap = std::min(worstGap, rig::Gap(*t.rope, p));
+                    if (i == 144) before = ball->Position();
+                }
                 Vec3 p = ball->Position();
-                float ry = rig::RopeYAt(*t.rope, p.x);
-                if (std::isnan(ry) || p.y <= ry) through = true;
-                lowest = std::min(lowest, p.y - rig::kBallRadius - t.rope->Thickness());
-                if (i > 0) worstGap = std::min(worstGap, rig::Gap(*t.rope, p));
-                if (i == 144) before = ball->Position();
+                std::printf(
+                    "  g=%.2f h=%.0f x=%+.1f  caught=%s  max dip %.3f  deepest overlap %.4f  rest at x=%+.3f "
+                    " speed %.4f  drift %.4f\n",
+                    g, h, x, through ? "NO" : "yes", unloaded - lowest, -std::min(0.0f, worstGap), p.x,
+                    ball->Velocity().Length(), (p - before).Length());
             }
-            Vec3 p = ball->Position();
-            std::printf("  h=%.0f x=%+.1f  caught=%s  max dip %.3f  deepest overlap %.4f  rest at x=%+.3f  speed %.4f  drift %.4f\n",
-                        h, x, through ? "NO" : "yes", unloaded - lowest, -std::min(0.0f, worstGap), p.x,
-                        ball->Velocity().Length(), (p - before).Length());
-        }
 }
 
 void PullAndLaunch() {
@@ -107,13 +117,17 @@ void PullAndLaunch() {
         worst = std::max(worst, std::fabs(ball->Position().x - t.pin->Position().x));
     }
     rig::Step(25);
-    std::printf("pin pulled 1 down over 0.5 s: ball x from pin x at most %.4f while pulling, %.4f after; ball centre %.3f above the pin\n",
-                worst, std::fabs(ball->Position().x - t.pin->Position().x), ball->Position().y - t.pin->Position().y);
+    std::printf(
+        "pin pulled 1 down over 0.5 s: ball x from pin x at most %.4f while pulling, %.4f after; ball centre "
+        "%.3f above the pin\n",
+        worst, std::fabs(ball->Position().x - t.pin->Position().x), ball->Position().y - t.pin->Position().y);
     Vec3 a, b;
     rig::LaunchBesideFreeFlight(t, ball, rest, a, b);
     float analytic = 26 * 0.5f - 0.5f * 9.81f * 0.25f;
-    std::printf("launch at 26 u/s from the pulled rope: after 0.5 s %.5f from the same launch in free flight; %.4f from the exact parabola (the integrator's own offset)\n",
-                (a - b).Length(), std::fabs(a.y - analytic));
+    std::printf(
+        "launch at 26 u/s from the pulled rope: after 0.5 s %.5f from the same launch in free flight; %.4f "
+        "from the exact parabola (the integrator's own offset)\n",
+        (a - b).Length(), std::fabs(a.y - analytic));
 }
 
 void Arrivals() {
@@ -131,8 +145,9 @@ void Arrivals() {
             if (!std::isnan(ry) && p.y <= ry) through = true;
             lowest = std::min(lowest, p.y);
         }
-        std::printf("arrival at %2.0f u/s: caught=%s, lowest ball centre %.3f, substeps in the last step %d\n", speed,
-                    through ? "NO" : "yes", lowest, rig::Solver()->LastSubsteps());
+        std::printf(
+            "arrival at %2.0f u/s: caught=%s, lowest ball centre %.3f, substeps in the last step %d\n", speed,
+            through ? "NO" : "yes", lowest, rig::Solver()->LastSubsteps());
     }
 }
 

@@ -355,7 +355,6 @@ void PhysicsWorld::Step(float dt) {
     SyncIn(dt);
     for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->BeforeWorldStep(dt);
     world_->stepSimulation(dt, 0, dt);
-    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->AfterWorldStep(dt);
     WriteBack();
     ScanContacts();
     stepping_ = false;

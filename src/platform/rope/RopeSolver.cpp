@@ -523,16 +523,6 @@ void RopeSolver::EndStep(float dt) {
     }
 }
 
-void RopeSolver::AfterWorldStep(float dt) {
-    for (Ball& b : balls_) {
-        if (!b.touched || !b.body) continue;
-        btRigidBody* body = b.raw->body_;
-        Vec3 v = FromBt(body->getLinearVelocity());
-        // Untouched by the world's own contacts: keep the rope's end velocity rather than the step's mean.
-        (void)v;
-    }
-}
-
 void RopeSolver::DeliverNotices() {
     for (size_t i = 0; i < notices_.size(); ++i) {
         Notice n = notices_[i];

@@ -81,9 +81,8 @@ public:
     void OnDisabled() override;
     void OnDestroyed() override;
 
-    // Called by the physics world around its step, and after its own notices.
+    // Called by the physics world before its step, and after its own notices.
     void BeforeWorldStep(float dt);
-    void AfterWorldStep(float dt);
     void DeliverNotices();
 
 private:
@@ -146,7 +145,7 @@ private:
     float bounceDamping_ = 40.0f;
     float restSpeed_ = 0.5f;
     float restDamping_ = 50.0f;
-    float sleepSpeed_ = 0.05f;
+    float sleepSpeed_ = 0.08f;
     int32_t sleepSteps_ = 25;
     int32_t launchIgnoreSteps_ = 15;
     int32_t launchClearSteps_ = 4;

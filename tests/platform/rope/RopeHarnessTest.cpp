@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "RopeRig.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
 #include "support/TestSupport.h"
-#include "RopeRig.h"
 
 using namespace hop;
 
@@ -28,13 +31,31 @@ protected:
 struct DropCase {
     float height;  // of the ball's lowest point above the end pins
     float x;
+    float gravity;    // the harness's 9.81 and the game scene's 25
+    int settleSteps;  // steps the empty rope runs before the ball appears
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << "drop from " << c.height << " at x " << c.x << ", gravity " << c.gravity << ", " << c.settleSteps
+        << " empty steps";
+}
+
+std::vector<DropCase> DropCases() {
+    std::vector<DropCase> out;
+    for (float g : {9.81f, 25.0f})
+        for (int settle : {0, 1})
+            for (float h : {1.0f, 3.0f, 6.0f})
+                for (float x : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) out.push_back({h, x, g, settle});
+    return out;
+}
 
 class RopeDrop : public RopeHarness, public ::testing::WithParamInterface<DropCase> {};
 
 // Drops the ball and runs 3 s, checking every step that it stays on the rope's upper side.
 void DropAndWatch(const DropCase& c, rig::Trampoline& t, Rigidbody*& ball, Vec3& before) {
+    Physics::SetGravity({0, -c.gravity, 0});
     t = rig::MakeTrampoline({0, 0, 0});
+    rig::Step(c.settleSteps);
     ball = rig::MakeBall({c.x, c.height + rig::kBallRadius, 0});
     for (int i = 0; i < 150; ++i) {
         rig::Step();
@@ -66,12 +87,15 @@ TEST_P(RopeDrop, AtRestAfterThreeSeconds) {
     EXPECT_LT(ball->Velocity().Length(), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(HeightsAndPlaces, RopeDrop,
-                         ::testing::Values(DropCase{1, -1}, DropCase{1, -0.5f}, DropCase{1, 0}, DropCase{1, 0.5f},
-                                           DropCase{1, 1}, DropCase{3, -1}, DropCase{3, -0.5f}, DropCase{3, 0},
-                                           DropCase{3, 0.5f}, DropCase{3, 1}, DropCase{6, -1}, DropCase{6, -0.5f},
-                                           DropCase{6, 0}, DropCase{6, 0.5f}, DropCase{6, 1}));
-
+INSTANTIATE_TEST_SUITE_P(HeightsPlacesGravities, RopeDrop, ::testing::ValuesIn(DropCases()),
+                         [](const ::testing::TestParamInfo<DropCase>& info) {
+                             const DropCase& c = info.param;
+                             std::string name = "h" + std::to_string(static_cast<int>(c.height)) + "_x" +
+                                                std::to_string(static_cast<int>(std::lround(c.x * 10 + 10))) +
+                                                "_g" + std::to_string(static_cast<int>(c.gravity)) + "_s" +
+                                                std::to_string(c.settleSteps);
+                             return name;
+                         });
 
 // Seats the ball on the pin's V and returns it.
 Rigidbody* SeatBall(const rig::Trampoline& t) {
@@ -112,8 +136,10 @@ TEST_P(RopeArrival, FastBallIsCaughtNeverThrough) {
         rig::Step();
         Vec3 p = ball->Position();
         float ropeY = rig::RopeYAt(*t.rope, p.x);
-        if (!std::isnan(ropeY)) ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
-        else ASSERT_GT(p.y, 0.0f) << "off the rope's end below it at step " << i;
+        if (!std::isnan(ropeY))
+            ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
+        else
+            ASSERT_GT(p.y, 0.0f) << "off the rope's end below it at step " << i;
     }
 }
 
