@@ -102,37 +102,37 @@ void Painter::Clean(const Vec2* points, const Color* colors, const float* widths
     }
 }
 
-void Painter::FillConvex(const Vec2* points, const Color* colors, int n) {
+int Painter::FeatheredOutline(const Vec2* points, const Color* colors, int n) {
     UseTexture(nullptr);
     Clean(points, colors, nullptr, n, true);
     const int m = static_cast<int>(pts_.size());
-    if (m < 3) return;
+    if (m < 3) return -1;
     VertexNormals(pts_, normals_);
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < m; ++i) {
         AddVertex(pts_[i] - normals_[i] * kFeather, cols_[i]);
         AddVertex(pts_[i] + normals_[i] * kFeather, Transparent(cols_[i]));
     }
-    for (int i = 1; i + 1 < m; ++i) Triangle(base, base + 2 * i, base + 2 * (i + 1));
     for (int i = 0; i < m; ++i) {
         int j = (i + 1) % m;
         int ia = base + 2 * i, oa = ia + 1, ib = base + 2 * j, ob = ib + 1;
         Triangle(ia, oa, ob);
         Triangle(ia, ob, ib);
     }
+    return base;
+}
+
+void Painter::FillConvex(const Vec2* points, const Color* colors, int n) {
+    const int base = FeatheredOutline(points, colors, n);
+    if (base < 0) return;
+    const int m = static_cast<int>(pts_.size());
+    for (int i = 1; i + 1 < m; ++i) Triangle(base, base + 2 * i, base + 2 * (i + 1));
 }
 
 void Painter::FillPolygon(const Vec2* points, const Color* colors, int n) {
-    UseTexture(nullptr);
-    Clean(points, colors, nullptr, n, true);
+    const int base = FeatheredOutline(points, colors, n);
+    if (base < 0) return;
     const int m = static_cast<int>(pts_.size());
-    if (m < 3) return;
-    VertexNormals(pts_, normals_);
-    int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < m; ++i) {
-        AddVertex(pts_[i] - normals_[i] * kFeather, cols_[i]);
-        AddVertex(pts_[i] + normals_[i] * kFeather, Transparent(cols_[i]));
-    }
     // Ear clipping on the exact outline, counter-clockwise by signed area.
     float sign = SignedArea(pts_.data(), m) >= 0 ? 1.0f : -1.0f;
     ring_.resize(static_cast<size_t>(m));
@@ -164,12 +164,6 @@ void Painter::FillPolygon(const Vec2* points, const Color* colors, int n) {
         if (!clipped) break;  // self-intersecting outline: draw what could be clipped
     }
     if (ring_.size() == 3) Triangle(base + 2 * ring_[0], base + 2 * ring_[1], base + 2 * ring_[2]);
-    for (int i = 0; i < m; ++i) {
-        int j = (i + 1) % m;
-        int ia = base + 2 * i, oa = ia + 1, ib = base + 2 * j, ob = ib + 1;
-        Triangle(ia, oa, ob);
-        Triangle(ia, ob, ib);
-    }
 }
 
 void Painter::Quad(const Vec2 corners[4], const Vec2 uvs[4], Color color) {

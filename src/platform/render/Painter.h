@@ -45,6 +45,9 @@ private:
     void Triangle(int a, int b, int c);
     void Cap(Vec2 center, Vec2 normal, Vec2 back, float halfWidth, Color color);
     void Clean(const Vec2* points, const Color* colors, const float* widths, int n, bool closed);
+    // Cleans the outline and adds its vertices with an anti-aliased fringe; returns the first vertex
+    // (the outline's point i is vertex base + 2 i), or -1 when fewer than three points remain.
+    int FeatheredOutline(const Vec2* points, const Color* colors, int n);
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
