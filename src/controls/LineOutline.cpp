@@ -1,0 +1,30 @@
+#include "controls/LineOutline.h"
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+
+namespace Root::Scripts::Control {
+
+HOP_REGISTER_COMPONENT(LineOutline);
+
+void LineOutline::Fields(hop::FieldVisitor& v) {
+    v("source", source);
+    v("rim", rim);
+}
+
+void LineOutline::OnCreated() { _line = gameObject()->GetComponent<hop::LineRenderer>(); }
+
+void LineOutline::OnLateFrame() {
+    hop::LineRenderer* line = _line.Get();
+    const hop::LineRenderer* src = source.Get();
+    if (!line || !src) return;
+    line->useWorldSpace = src->useWorldSpace;
+    line->SetEnabled(src->Enabled());
+    line->SetStartWidth(src->StartWidth() + 2 * rim);
+    line->SetEndWidth(src->EndWidth() + 2 * rim);
+    // Reuses the outline's storage once it has grown to the source's size.
+    line->points.assign(src->points.begin(), src->points.end());
+}
+
+}  // namespace Root::Scripts::Control
