@@ -42,6 +42,7 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("minSubsteps", minSubsteps_);
     v("maxSubsteps", maxSubsteps_);
     v("maxTravelPerSubstep", maxTravelPerSubstep_);
+    v("movingPinSubsteps", movingPinSubsteps_);
     v("friction", friction_);
     v("rollingResistance", rollingResistance_);
     v("bounceDamping", bounceDamping_);
@@ -220,6 +221,8 @@ void RopeSolver::BeforeWorldStep(float dt) {
     int sub = minSubsteps_;
     float allowed = maxTravelPerSubstep_ * minReach;
     if (allowed > 0) sub = std::max(sub, static_cast<int>(std::ceil(maxTravel / allowed)));
+    // A pin dragged through the rope in a few coarse substeps leaves the chain in a sawtooth.
+    if (pinTravel > 1e-6f) sub = std::max(sub, movingPinSubsteps_);
     sub = std::clamp(sub, minSubsteps_, maxSubsteps_);
     lastSubsteps_ = sub;
     const float h = dt / static_cast<float>(sub);

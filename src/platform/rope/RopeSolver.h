@@ -38,6 +38,9 @@ public:
     int32_t MaxSubsteps() const { return maxSubsteps_; }
     void SetMaxSubsteps(int32_t n) { maxSubsteps_ = n < 1 ? 1 : n; }
     float MaxTravelPerSubstep() const { return maxTravelPerSubstep_; }
+    // Substeps at least, in a step where a pin of any rope moves.
+    int32_t MovingPinSubsteps() const { return movingPinSubsteps_; }
+    void SetMovingPinSubsteps(int32_t n) { movingPinSubsteps_ = n < 1 ? 1 : n; }
     // Static friction between ball and rope: a slip shorter than this share of the contact push is undone.
     float Friction() const { return friction_; }
     void SetFriction(float f) { friction_ = f < 0 ? 0 : f; }
@@ -137,8 +140,9 @@ private:
     bool RopesStillUnder(const Ball& b) const;
 
     int32_t iterations_ = 8;
-    int32_t minSubsteps_ = 2;
+    int32_t minSubsteps_ = 4;
     int32_t maxSubsteps_ = 16;
+    int32_t movingPinSubsteps_ = 8;
     float maxTravelPerSubstep_ = 0.5f;
     float friction_ = 1.0f;
     float rollingResistance_ = 5.0f;

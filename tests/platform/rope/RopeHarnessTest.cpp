@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -122,6 +123,27 @@ TEST_F(RopeHarness, BallStaysOnThePinWhilePulledDown) {
     EXPECT_TRUE(t.rope->IsTouching(ball));
     EXPECT_GT(rig::Gap(*t.rope, ball->Position()), -0.01f);
     EXPECT_LT(rig::Gap(*t.rope, ball->Position()), 0.01f);
+}
+
+// A pin yanked down in a few steps and then held: the rope's two sides stay straight lines (a
+// coarse solve leaves them in a sawtooth that the drawn rope shows).
+TEST_F(RopeHarness, YankedRopeKeepsStraightSides) {
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    Rigidbody* ball = SeatBall(t);
+    Vec3 rest = t.pin->Position();
+    const auto& x = t.rope->Particles();
+    const size_t pin = static_cast<size_t>(t.rope->ControlParticle());
+    float worst = 0;
+    for (int i = 1; i <= 30; ++i) {
+        t.pin->SetPosition(rest + Vec3{0, -0.2f * static_cast<float>(std::min(i, 5)), 0});
+        rig::Step();
+        const float reach = rig::kBallRadius + rig::kRopeThickness + 0.05f;
+        for (size_t k = 1; k + 1 < x.size(); ++k) {
+            if (k == pin || (x[k] - ball->Position()).Length() < reach) continue;
+            worst = std::max(worst, (x[k] - (x[k - 1] + x[k + 1]) * 0.5f).Length());
+        }
+    }
+    EXPECT_LT(worst, 0.01f);
 }
 
 class RopeArrival : public RopeHarness, public ::testing::WithParamInterface<float> {};

@@ -1,7 +1,7 @@
 #pragma once
-// A trampoline rig in code: two end pins 2.5 apart, a kinematic control pin resting a little below
-// them, a rope on the scene's solver and a ball (radius 0.3, mass 1.25). Shared by the rope tests
-// and the rope benchmark; it needs a loaded scene.
+// A trampoline rig in code, shaped as the game's: two end pins 2.5 apart, a kinematic control pin
+// resting a little below them, a weightless rope on the scene's solver and a ball (radius 0.3,
+// mass 1.25). Shared by the rope tests and the rope benchmark; it needs a loaded scene.
 
 #include <cmath>
 
@@ -19,7 +19,8 @@ namespace rig {
 constexpr float kBallRadius = 0.3f;
 constexpr float kBallMass = 1.25f;
 constexpr float kHalfWidth = 1.25f;
-constexpr float kPinRestDrop = 0.15f;  // control pin rest below the end pins: the V that centres the ball
+constexpr float kPinRestDrop = 0.10f;  // control pin rest below the end pins: the V that centres the ball
+constexpr float kRopeThickness = 0.05f;
 constexpr float kStep = 0.02f;
 
 inline hop::Scene& S() { return *hop::Engine::ActiveScene(); }
@@ -54,6 +55,8 @@ inline Trampoline MakeTrampoline(hop::Vec3 at) {
     hop::GameObject* ropeObj = S().CreateObject("Rope", &t.root->transform());
     t.rope = ropeObj->AddComponent<hop::Rope>();
     t.rope->SetPins(t.left, t.right, t.pin);
+    t.rope->SetThickness(kRopeThickness);
+    t.rope->SetGravityScale(0);  // a taut band, as the game's trampolines
     t.rope->Attach(Solver());
     return t;
 }
