@@ -3,16 +3,19 @@
 #include <cmath>
 #include <vector>
 
+#include "elements/Flip.h"
 #include "elements/Mover.h"
 #include "elements/Rotator.h"
 #include "elements/Shaker.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collision.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/tween/Tweens.h"
 #include "support/TestSupport.h"
 
 using namespace hop;
+using Root::Scripts::Elements::Flip;
 using Root::Scripts::Elements::Mover;
 using Root::Scripts::Elements::Rotator;
 using Root::Scripts::Elements::Shaker;
@@ -157,6 +160,38 @@ TEST_F(AnimatedElementsTest, TwoQuickHitsOnAShakerGiveOnePunchAndALaterHitANewOn
     Step();
     EXPECT_EQ(Tweens::ActiveCount(), 1);
     EXPECT_NE(o->transform().LocalScale(), Vec3::One());
+}
+
+// A flipping coin never vanishes edge-on, hides its glint while its back faces the camera, and lands
+// each flip at its own width.
+TEST_F(AnimatedElementsTest, FlipKeepsAnEdgeHidesTheGlintOnTheBackAndLandsFaceOn) {
+    GameObject* face = Make("Face");
+    face->transform().SetLocalScale({2, 2, 1});
+    GameObject* glintObj = Engine::ActiveScene()->CreateObject("Glint", &face->transform());
+    auto* glint = glintObj->AddComponent<ShapeRenderer>();
+    glint->SetOpacity(0.8f);
+    auto* flip = face->AddComponent<Flip>();
+    flip->glint = glint;
+    flip->interval = 2;
+    flip->duration = 0.5f;
+    flip->stagger = 0;
+    flip->OnCreated();
+    float narrowest = 1e9f;
+    bool backSeen = false;
+    for (int i = 0; i < 8; ++i) {  // the first flip
+        Step();
+        float w = face->transform().LocalScale().x;
+        narrowest = std::min(narrowest, std::fabs(w));
+        if (w < 0) {
+            backSeen = true;
+            EXPECT_FLOAT_EQ(glint->Opacity(), 0.0f) << "glint shown on the back at frame " << i;
+        }
+    }
+    EXPECT_TRUE(backSeen);
+    EXPECT_GT(narrowest, 0.2f);
+    for (int i = 0; i < 20; ++i) Step();  // between flips
+    EXPECT_FLOAT_EQ(face->transform().LocalScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(glint->Opacity(), 0.8f);
 }
 
 }  // namespace
