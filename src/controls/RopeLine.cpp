@@ -3,6 +3,8 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Time.h"
+#include "platform/render/Interpolation.h"
 
 namespace Root::Scripts::Control {
 
@@ -19,11 +21,11 @@ void RopeLine::OnLateFrame() {
     hop::LineRenderer* line = _line.Get();
     const hop::Rope* r = rope.Get();
     if (!line || !r) return;
-    const auto& particles = r->Particles();
-    if (particles.empty()) return;
+    if (r->Particles().empty()) return;
     line->useWorldSpace = true;
-    // Same size every frame after the first: the copy reuses the line's storage.
-    line->SetPositions(particles);
+    // Between the rope's last two step shapes, as the ball lying in it is drawn between its step poses.
+    // Same size every frame after the first: the line's storage is reused.
+    r->DrawnParticles(hop::RenderInterpolation::enabled ? hop::Time::StepFraction() : 1.0f, line->points);
 }
 
 }  // namespace Root::Scripts::Control

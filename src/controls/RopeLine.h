@@ -1,6 +1,7 @@
 #pragma once
-// Draws a rope: copies the rope's particles into the LineRenderer on the same object every frame
-// (after the physics steps moved them). Several lines may draw one rope (an outline and a core).
+// Draws a rope: writes the rope's particles into the LineRenderer on the same object every frame
+// (after the physics steps moved them), between its last two step shapes by the frame's step
+// fraction. Several lines may draw one rope (an outline and a core).
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"

@@ -35,6 +35,9 @@ void VisualEffect::Begin(hop::GameObject* copy) {
     if (!copy) return;
     std::vector<hop::ParticleSystem*> found;
     copy->GetComponentsInChildren<hop::ParticleSystem>(found, true);
+    // Placed now: the start bursts are drawn in this frame, where the effect was asked for, not a
+    // frame later when the new systems first run (by then the ball has moved on).
+    for (hop::ParticleSystem* ps : found) ps->EmitDue();
     std::vector<hop::Ref<hop::ParticleSystem>> systems(found.begin(), found.end());
     _waitCor = StartRoutine(WaitWhilePlaying(std::move(systems)));
 }

@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
+#include "platform/render/RenderSystem.h"
 
 namespace Root::Scripts::Levels {
 
@@ -19,7 +20,13 @@ void Backgrounds::Fields(hop::FieldVisitor& v) {
     v("backgroundDataList", backgroundDataList);
 }
 
-void Backgrounds::OnCreated() { _backgroundDataList = backgroundDataList; }
+void Backgrounds::OnCreated() {
+    _backgroundDataList = backgroundDataList;
+    // A background's picture is a large texture; decoded when a level first shows it, it held that
+    // frame up by 12-24 ms. All of them are decoded with the first frame instead.
+    for (const auto& d : backgroundDataList)
+        if (d && d->texture) hop::RenderSystem::Preload(d->texture);
+}
 
 void Backgrounds::OnEnabled() {
     Set.Subscribe<&Backgrounds::SetBackground>(this);

@@ -2,6 +2,7 @@
 
 #include "elements/VisualEffect.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,10 @@ protected:
         dir.Write("fx/BurstData.json", R"({"data": "fx/Burst", "position": [0, 0.5]})");
         dir.Write("fx/Loop.json", R"({"name": "Loop", "components": [{"type": "ParticleSystem", "looping": true}]})");
         dir.Write("fx/LoopData.json", R"({"data": "fx/Loop"})");
+        dir.Write("fx/Spark.json", R"({"name": "Spark", "components": [{"type": "ParticleSystem",
+            "simulationSpace": 1, "duration": 0.3, "lifetime": [0.3, 0.3], "rateOverTime": 0, "startSpeed": [3, 3],
+            "bursts": [{"time": 0, "count": 6}]}]})");
+        dir.Write("fx/SparkData.json", R"({"data": "fx/Spark"})");
         dir.Write("fx/Empty.json", R"({"name": "Empty"})");
         dir.Write("fx/EmptyData.json", R"({"data": "fx/Empty"})");
         hoptest::LoadEmptyScene(dir);
@@ -77,6 +82,36 @@ TEST_F(VisualEffectTest, PlayAtAPositionAddsTheOffsetAndStaysWhereItStarted) {
     hop::Destroy(owner);
     Frame();
     EXPECT_TRUE(bool(copy));
+}
+
+// Hit elements play their effect in a physics step, before the frame's own hooks; new particle
+// systems first run in the next frame, so without priming the sparks would show a frame late.
+class PlayInStep : public hop::Component {
+    HOP_COMPONENT(PlayInStep)
+public:
+    VisualEffect* effect = nullptr;
+    bool done = false;
+    void OnPhysicsStep() override {
+        if (!done) effect->Play({4, 5, 0});
+        done = true;
+    }
+};
+HOP_REGISTER_COMPONENT(PlayInStep);
+
+TEST_F(VisualEffectTest, EffectPlayedInAPhysicsStepShowsItsStartBurstThatFrameWhereItWasAsked) {
+    Use("fx/SparkData");
+    owner->AddComponent<PlayInStep>()->effect = effect;
+    Frame();
+    ASSERT_NE(effect->Copy(), nullptr);
+    auto* sparks = effect->Copy()->GetComponent<hop::ParticleSystem>();
+    ASSERT_EQ(sparks->ParticleCount(), 6);
+    for (const hop::Particle& p : sparks->Particles()) {
+        EXPECT_EQ(p.age, 0.0f);
+        EXPECT_LT((p.position - hop::Vec3{4, 5, 0}).Length(), 1e-5f);
+    }
+    Frame();
+    EXPECT_EQ(sparks->ParticleCount(), 6) << "the burst is not emitted twice";
+    EXPECT_NEAR(sparks->Particles()[0].age, 0.02f, 1e-6f);
 }
 
 TEST_F(VisualEffectTest, PlayingAgainReplacesTheCopy) {

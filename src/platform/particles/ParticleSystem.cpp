@@ -167,7 +167,7 @@ void ParticleSystem::Spawn(int32_t count) {
         }
         Vec3 velocity = dir * RangeOf(startSpeed);
         Particle p{};
-        p.position = world ? t.TransformPoint(offset) : offset;
+        p.position = world ? (s_place ? s_place(gameObject(), t.TransformPoint(offset)) : t.TransformPoint(offset)) : offset;
         p.velocity = world ? t.TransformDirection(velocity) : velocity;
         p.lifetime = std::max(RangeOf(lifetime), 1e-3f);
         p.rotation = RangeOf(startRotation);
@@ -215,6 +215,12 @@ void ParticleSystem::EmitOver(float dt) {
             emitting_ = false;
         }
     }
+}
+
+void ParticleSystem::EmitDue() {
+    if (!emitting_) return;
+    EmitOver(0);
+    if (!particles_.empty()) playing_ = true;
 }
 
 void ParticleSystem::Simulate(float dt) {

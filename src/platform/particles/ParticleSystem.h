@@ -108,6 +108,10 @@ public:
     void Emit(int32_t count);
     // Advances emission and particles by dt seconds; the component does this every frame.
     void Simulate(float dt);
+    // Emits what is due at the current playback time without advancing it (the bursts at time 0 just
+    // after Play). A system created during a physics step runs its first frame only in the next
+    // frame; placed and primed like this, its first particles are drawn in the frame it started.
+    void EmitDue();
 
     bool IsPlaying() const { return playing_; }
     bool IsEmitting() const { return emitting_; }
@@ -115,6 +119,12 @@ public:
     float PlaybackTime() const { return time_; }
     int32_t ParticleCount() const { return static_cast<int32_t>(particles_.size()); }
     const std::vector<Particle>& Particles() const { return particles_; }
+
+    // Where world-space particles start, from the emitter's world point (unchanged by default). The
+    // drawing installs one that returns where the emitter is drawn: a trail behind a body drawn between
+    // physics steps then starts at the body as seen, not up to a step ahead of it.
+    using EmitterPlacement = Vec3 (*)(const GameObject* emitter, Vec3 world);
+    static void SetEmitterPlacement(EmitterPlacement place) { s_place = place; }
 
     void OnCreated() override;
     void OnFrame() override;
@@ -131,6 +141,7 @@ private:
     float SizeAt(float f) const;
     Color ColorAt(float f) const;
 
+    static inline EmitterPlacement s_place = nullptr;
     std::vector<Particle> particles_;
     std::vector<Seed> seeds_;
     std::vector<int32_t> burstCycles_;  // bursts fired in the current cycle, per entry of `bursts`

@@ -38,6 +38,10 @@ public:
     // The drawn pose of obj's nearest interpolated ancestor (itself included); identity when none.
     const DrawnPose& PoseFor(const GameObject* obj) const;
 
+    // Where a world point of obj's subtree is drawn this frame, worked out from the step poses without
+    // Prepare (for emitters placing particles in the frame hooks); the point itself inside a step.
+    Vec3 DrawnPoint(const GameObject* obj, Vec3 world) const;
+
     // Off: every body is drawn at its step pose.
     static bool enabled;
 
@@ -48,6 +52,9 @@ private:
         Quat prevRot, curRot;
         int64_t step = 0;
     };
+    // The drawn pose of one entry at step fraction f; false when it is drawn where it is.
+    static bool PoseOf(const GameObject* key, const Entry& e, float f, DrawnPose& pose);
+
     std::unordered_map<const GameObject*, Entry> entries_;
     std::unordered_map<const GameObject*, DrawnPose> poses_;
     int64_t step_ = 0;

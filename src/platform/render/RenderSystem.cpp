@@ -553,10 +553,24 @@ private:
 
 }  // namespace
 
+namespace {
+std::vector<std::shared_ptr<Texture>>& PendingPreloads() {
+    static std::vector<std::shared_ptr<Texture>> pending;
+    return pending;
+}
+}  // namespace
+
+void RenderSystem::Preload(std::shared_ptr<Texture> texture) {
+    auto& pending = PendingPreloads();
+    if (texture && std::find(pending.begin(), pending.end(), texture) == pending.end()) pending.push_back(std::move(texture));
+}
+
 DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     DrawStats stats;
     RenderContext& ctx = ContextFor(renderer);
     ++ctx.frame;
+    for (const auto& t : PendingPreloads()) ctx.TextureFor(*t);
+    PendingPreloads().clear();
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);

@@ -3,6 +3,7 @@
 // camera's background, then every enabled renderer in layers by world z (farther first), then by
 // sorting order, then by creation.
 
+#include <memory>
 #include <string>
 
 #include "platform/render/View.h"
@@ -10,6 +11,8 @@
 struct SDL_Renderer;
 
 namespace hop {
+
+class Texture;
 
 struct DrawStats {
     int renderers = 0;  // renderers drawn
@@ -25,6 +28,9 @@ public:
     // Headless: draws the active scene offscreen at width x height through SDL's software renderer
     // and writes it as a PNG; false on failure.
     static bool RenderOffscreenPng(int width, int height, const std::string& file);
+    // Decodes texture at the start of the next Draw instead of when it is first drawn, so that the
+    // pictures a level build brings cost the start-up frame rather than a frame in play.
+    static void Preload(std::shared_ptr<Texture> texture);
     // Frees the textures cached for renderer (call before destroying it).
     static void ReleaseCaches(SDL_Renderer* renderer);
 };

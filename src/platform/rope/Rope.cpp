@@ -65,6 +65,8 @@ void Rope::OnEnabled() {
 
 void Rope::OnDisabled() {
     if (RopeSolver* s = solver_.Get(); s && registered_) s->Remove(this);
+    // Not stepped while off: drawn as it is, not between the shapes of a step long gone.
+    stepStart_ = x_;
     registered_ = false;
     touching_.clear();
     passing_.clear();
@@ -138,6 +140,7 @@ bool Rope::Bind() {
     w_.front() = w_.back() = 0;
     for (size_t i = 0; i + 1 < x_.size(); ++i) rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;
     prev_ = x_;
+    stepStart_ = x_;
     pinFrom_[0] = pinTo_[0] = a;
     pinFrom_[1] = pinTo_[1] = b;
     pinFrom_[2] = pinTo_[2] = c;
@@ -146,6 +149,20 @@ bool Rope::Bind() {
     ignores_.reserve(4);
     bound_ = true;
     return true;
+}
+
+void Rope::DrawnParticles(float fraction, std::vector<Vec3>& out) const {
+    out.resize(x_.size());
+    // A particle that moved this far in one step jumped (the rope's pins were moved, not swung).
+    constexpr float kMaxStepDistance = 1.5f;
+    bool jumped = stepStart_.size() != x_.size();
+    for (size_t i = 0; i < x_.size() && !jumped; ++i)
+        jumped = (x_[i] - stepStart_[i]).SqrLength() > kMaxStepDistance * kMaxStepDistance;
+    if (jumped || fraction >= 1) {
+        std::copy(x_.begin(), x_.end(), out.begin());
+        return;
+    }
+    for (size_t i = 0; i < x_.size(); ++i) out[i] = Vec3::Lerp(stepStart_[i], x_[i], fraction);
 }
 
 float Rope::DistanceTo(Vec3 p) const {

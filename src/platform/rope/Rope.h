@@ -61,6 +61,13 @@ public:
     Vec3 Position() const;
     // Particle positions in world units, from the start pin to the end pin (empty before binding).
     const std::vector<Vec3>& Particles() const { return x_; }
+    // The particles as they were when the last step began (equal to Particles() after a rebuild, and
+    // until the rope's first step).
+    const std::vector<Vec3>& StepStartParticles() const { return stepStart_; }
+    // The rope drawn fraction (0..1) of the way through its last step, as bodies are drawn between
+    // their last two step poses; a rope that jumped in that step is drawn as it is. out is resized to
+    // the particle count (no allocation once it has held that many).
+    void DrawnParticles(float fraction, std::vector<Vec3>& out) const;
     // Index of the particle bound to the control pin (-1 without one).
     int32_t ControlParticle() const { return controlIndex_; }
     // Lays the particles out again along start pin - control pin - end pin, at rest.
@@ -115,7 +122,8 @@ private:
     bool registered_ = false;
     int32_t controlIndex_ = -1;
     std::vector<Vec3> x_;
-    std::vector<Vec3> prev_;
+    std::vector<Vec3> prev_;       // at the start of the substep
+    std::vector<Vec3> stepStart_;  // at the start of the step
     std::vector<Vec3> v_;
     std::vector<float> w_;
     std::vector<float> rest_;

@@ -168,6 +168,7 @@ void RopeSolver::BeforeWorldStep(float dt) {
         }
         Vec3 a, b, c;
         r->PinTargets(a, b, c);
+        r->stepStart_ = r->x_;  // same size after binding: no allocation
         for (int i = 0; i < 3; ++i) r->pinFrom_[i] = r->pinTo_[i];
         r->pinTo_[0] = a;
         r->pinTo_[1] = b;

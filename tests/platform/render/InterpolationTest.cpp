@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/Physics.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Interpolation.h"
 #include "support/TestSupport.h"
@@ -81,6 +82,30 @@ TEST_F(InterpolationTest, BodyMovedOutsideTheStepsIsDrawnWhereItIs) {
         EXPECT_NEAR(DrawnX(body_), body_->transform().Position().x, 1e-3f);
         rb_->SetVelocity({3, 0, 0});
     }
+}
+
+// A trail emitted in world space from a body starts where the body is drawn, not at its step pose
+// up to a step ahead of it.
+TEST_F(InterpolationTest, WorldSpaceParticlesStartWhereTheirEmitterIsDrawn) {
+    auto* trail = child_->AddComponent<ParticleSystem>();
+    trail->simulationSpace = SimulationSpace::World;
+    trail->looping = true;
+    trail->rateOverTime = 600;  // ten a frame
+    trail->startSpeed = {0, 0};
+    trail->radius = 0;
+    trail->Play();
+    rb_->SetVelocity({3, 0, 0});
+    hoptest::RunFrames(3);
+    float worst = 0, ahead = 0;
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        float drawn = DrawnX(child_);
+        ahead = std::max(ahead, child_->transform().Position().x - drawn);
+        for (const Particle& p : trail->Particles())
+            if (p.age == 0) worst = std::max(worst, std::fabs(p.position.x - drawn));
+    }
+    EXPECT_LT(worst, 1e-4f);
+    EXPECT_GT(ahead, 0.04f) << "the step pose ran ahead of the drawn one";
 }
 
 }  // namespace
