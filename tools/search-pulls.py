@@ -78,6 +78,7 @@ def main():
     ap.add_argument("--moves", default="3-16", help="range of move counts, A-B")
     ap.add_argument("--dx", default="-30:30:5", help="sideways px per move, A:B:STEP")
     ap.add_argument("--dy", default="-30", help="down px per move (negative), A:B:STEP or one value")
+    ap.add_argument("--hold", type=int, help="frames the finger holds still before the release (default 2)")
     ap.add_argument("--after", type=int, default=300, help="frames to run after the press")
     ap.add_argument("--target", help="X,Y: rank balls at rest by their distance to this point")
     ap.add_argument("--top", type=int, default=15)
@@ -92,6 +93,8 @@ def main():
     presses = [int(f) for f in frange(args.frame)] if ":" in args.frame else [int(args.frame)]
     cands = [[f, m, dx, dy] for f in presses for m in range(lo, hi + 1) for dx in frange(args.dx) for dy in dys
              if (dx * dx + dy * dy) ** 0.5 <= 50]
+    if args.hold is not None:
+        cands = [c + [args.hold] for c in cands]
     frames = max(presses) + args.after
 
     def one(c):
