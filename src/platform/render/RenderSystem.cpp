@@ -5,7 +5,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -45,10 +47,17 @@ struct RenderContext {
     SDL_Renderer* renderer;
     std::unordered_map<uint64_t, SDL_Texture*> textures;  // by Texture::Id(); null when it failed
     std::unordered_map<uint64_t, TextEntry> texts;        // by Renderer::CreationIndex()
+    struct Decode {
+        std::shared_ptr<Texture> texture;
+        std::future<SDL_Surface*> surface;
+    };
+    std::unordered_map<uint64_t, Decode> decoding;  // by Texture::Id()
     int64_t frame = 0;
 
     explicit RenderContext(SDL_Renderer* r) : renderer(r) {}
     ~RenderContext() {
+        for (auto& [id, d] : decoding)
+            if (SDL_Surface* surface = d.surface.get()) SDL_FreeSurface(surface);
         for (auto& [id, t] : textures)
             if (t) SDL_DestroyTexture(t);
         for (auto& [id, e] : texts)
@@ -59,11 +68,15 @@ struct RenderContext {
         auto it = textures.find(tex.Id());
         if (it != textures.end()) return it->second;
         SDL_Surface* s = nullptr;
-        if (!tex.Pixels().empty())
+        if (auto d = decoding.find(tex.Id()); d != decoding.end()) {
+            s = d->second.surface.get();  // waits for the worker when it is not done yet
+            decoding.erase(d);
+        } else if (!tex.Pixels().empty()) {
             s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(), tex.Height(), 32,
                                                    tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
-        else if (!tex.File().empty())
+        } else if (!tex.File().empty()) {
             s = IMG_Load(tex.File().c_str());
+        }
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
         if (s) SDL_FreeSurface(s);
         if (t) {
@@ -74,6 +87,25 @@ struct RenderContext {
         }
         textures.emplace(tex.Id(), t);
         return t;
+    }
+
+    // Starts decoding a picture file on a worker; it is uploaded once decoded (or when first drawn).
+    void StartDecode(std::shared_ptr<Texture> tex) {
+        if (!tex || tex->File().empty() || textures.count(tex->Id()) || decoding.count(tex->Id())) return;
+        std::string file = tex->File();
+        uint64_t id = tex->Id();
+        decoding.emplace(id, Decode{std::move(tex), std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); })});
+    }
+
+    // Uploads one picture whose decoding has finished: an upload of a large picture takes a few
+    // milliseconds, so they are spread over frames.
+    void CollectDecoded() {
+        for (auto& [id, d] : decoding)
+            if (d.surface.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                std::shared_ptr<Texture> tex = d.texture;
+                TextureFor(*tex);  // takes and erases the entry
+                return;
+            }
     }
 
     // Drops texts not drawn for a while (counters change every frame; their old pictures go).
@@ -569,8 +601,9 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     DrawStats stats;
     RenderContext& ctx = ContextFor(renderer);
     ++ctx.frame;
-    for (const auto& t : PendingPreloads()) ctx.TextureFor(*t);
+    for (const auto& t : PendingPreloads()) ctx.StartDecode(t);
     PendingPreloads().clear();
+    ctx.CollectDecoded();
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
