@@ -12,6 +12,8 @@ void Text::Fields(FieldVisitor& v) {
     v("font", font);
     v("fontSize", fontSize);
     v("alignment", alignment);
+    v("shadowColor", shadowColor);
+    v("shadowOffset", shadowOffset);
     GraphicFields(v);
 }
 

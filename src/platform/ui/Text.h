@@ -2,6 +2,7 @@
 // Text: a label drawn inside its rectangle, aligned by alignment; newlines start new lines. font is a
 // TTF asset (null: the bundled default font); fontSize is the line height in reference pixels. Texts
 // do not catch presses unless raycastTarget is set, so a label never blocks the element beneath it.
+// The shadow fades with the label (group alpha).
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@ public:
     std::shared_ptr<Font> font;
     int32_t fontSize = 48;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // A copy of the text drawn first, offset by shadowOffset reference pixels in shadowColor (none while
+    // its alpha is 0): lifts a light label off a light background.
+    Color shadowColor{0, 0, 0, 0};
+    Vec2 shadowOffset{0, -6};
 
     void SetText(std::string value) { text = std::move(value); }
 

@@ -216,6 +216,15 @@ void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
     float size = static_cast<float>(t.fontSize) * std::fabs(v.drawScale.y);
     if (size <= 0) return;
     uint64_t key = (uint64_t{t.Slot()} << 32) | t.Gen();
+    if (t.shadowColor.a > 0) {
+        Color sc = t.shadowColor;
+        sc.a *= c.a;
+        Vec2 off{t.shadowOffset.x * std::fabs(v.drawScale.x), t.shadowOffset.y * std::fabs(v.drawScale.y)};
+        UiRect box = v.drawRect;
+        box.min += off;
+        box.max += off;
+        painter.Label(key, t.text, *font, size, t.alignment, box, sc);
+    }
     painter.Label(key, t.text, *font, size, t.alignment, v.drawRect, c);
 }
 

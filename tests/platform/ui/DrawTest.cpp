@@ -114,6 +114,27 @@ TEST_F(DrawTest, CanvasesInSortOrderChildrenOverParentsGroupAlphaAndHiddenThings
                                                  "polygon 4 1 (490,910)"}));
 }
 
+TEST_F(DrawTest, TextShadowGoesUnderTheTextOffsetByItsScaleAndFadesWithIt) {
+    GameObject* canvas = NewCanvas("Canvas");
+    GameObject* holder = NewRect("Holder", canvas, {}, {200, 200});
+    holder->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    holder->transform().SetLocalScale({2, 2, 1});
+    Text* t = NewRect("T", holder, {}, {100, 100})->AddComponent<Text>();
+    t->text = "Go";
+    t->font = std::make_shared<Font>();
+    t->fontSize = 40;
+    t->shadowColor = {0, 0, 0, 0.4f};
+    t->shadowOffset = {3, -5};
+    RecordingPainter p;
+    UiSystem::Instance().Draw(p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"text Go 80 0.2 (446,850)", "text Go 80 0.5 (440,860)"}));
+
+    t->shadowColor.a = 0;  // no shadow
+    p.calls.clear();
+    UiSystem::Instance().Draw(p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"text Go 80 0.5 (440,860)"}));
+}
+
 TEST_F(DrawTest, PreservedAspectFitsThePictureAroundThePivot) {
     GameObject* canvas = NewCanvas("Canvas");
     Image* img = NewImage("Icon", canvas, {}, {200, 200});
