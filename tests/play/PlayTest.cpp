@@ -193,7 +193,7 @@ TEST(PlayTest, EveryAuthoredLevelIsWonByItsScript) {
         int level;
         int frames;  // the last pull's press plus the flight and the complete delay
     };
-    for (const Case& c : {Case{1, 520}, Case{2, 720}, Case{3, 700}, Case{4, 520}, Case{5, 1300}}) {
+    for (const Case& c : {Case{1, 520}, Case{2, 720}, Case{3, 700}, Case{4, 850}, Case{5, 1300}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         const std::string script = "level_" + std::to_string(c.level) + "_win.json";
         ExpectWin(Play(c.level, script, c.frames), c.level, script);

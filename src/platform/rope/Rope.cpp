@@ -35,6 +35,7 @@ void Rope::Fields(FieldVisitor& v) {
     v("thickness", thickness_);
     v("particleMass", particleMass_);
     v("gravityScale", gravityScale_);
+    v("slackSmoothing", slackSmoothing_);
     v("oneWay", oneWay_);
     particleCount_ = std::max(particleCount_, 3);
     if (particleMass_ < 1e-4f) particleMass_ = 1e-4f;
@@ -124,6 +125,7 @@ bool Rope::Bind() {
     rhs_.assign(rest_.size(), 0.0f);
     dl_.assign(rest_.size(), 0.0f);
     nrm_.assign(rest_.size(), Vec3{});
+    slack_.assign(rest_.size(), 0);
     if (controlPin_) {
         float l1 = (c - a).Length(), l2 = (b - c).Length();
         int k = l1 + l2 > 0 ? static_cast<int>(std::lround((n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;
@@ -165,15 +167,30 @@ void Rope::DrawnParticles(float fraction, std::vector<Vec3>& out) const {
     for (size_t i = 0; i < x_.size(); ++i) out[i] = Vec3::Lerp(stepStart_[i], x_[i], fraction);
 }
 
-float Rope::DistanceTo(Vec3 p) const {
+// Nearest point of the centre line to p (p itself without particles).
+static Vec3 NearestOnLine(const std::vector<Vec3>& x, Vec3 p) {
     float best = 1e30f;
-    for (size_t i = 0; i + 1 < x_.size(); ++i) {
-        Vec3 a = x_[i], ab = x_[i + 1] - a;
+    Vec3 at = p;
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+        Vec3 a = x[i], ab = x[i + 1] - a;
         float l2 = ab.SqrLength();
         float t = l2 > 0 ? Mathf::Clamp01(Vec3::Dot(p - a, ab) / l2) : 0;
-        best = std::min(best, (p - (a + ab * t)).SqrLength());
+        Vec3 q = a + ab * t;
+        float d2 = (p - q).SqrLength();
+        if (d2 < best) {
+            best = d2;
+            at = q;
+        }
     }
-    return std::sqrt(best);
+    return at;
+}
+
+float Rope::DistanceTo(Vec3 p) const { return x_.size() < 2 ? 1e15f : (p - NearestOnLine(x_, p)).Length(); }
+
+Vec3 Rope::AwayFrom(Vec3 p) const {
+    Vec3 d = p - NearestOnLine(x_, p);
+    float l = d.Length();
+    return l > 1e-6f ? d / l : Vec3{};
 }
 
 bool Rope::IsTouching(const Rigidbody* body) const {

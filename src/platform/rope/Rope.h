@@ -56,6 +56,10 @@ public:
     void SetParticleMass(float m) { particleMass_ = m > 1e-4f ? m : 1e-4f; }
     float GravityScale() const { return gravityScale_; }
     void SetGravityScale(float g) { gravityScale_ = g; }
+    // Share of the way a particle between two slack segments moves, each substep, to the middle of its
+    // neighbours: slack parts of the rope straighten instead of keeping whatever shape they had.
+    float SlackSmoothing() const { return slackSmoothing_; }
+    void SetSlackSmoothing(float s) { slackSmoothing_ = s < 0 ? 0 : s > 1 ? 1 : s; }
 
     // World position of the rope's object.
     Vec3 Position() const;
@@ -102,6 +106,8 @@ private:
     void IgnoreBody(Rigidbody* body, int32_t steps, int32_t clearAfter);
     // Distance from p to the rope's centre line.
     float DistanceTo(Vec3 p) const;
+    // Unit vector from the nearest point of the centre line to p (zero on the line).
+    Vec3 AwayFrom(Vec3 p) const;
     bool Bind();
     void PinTargets(Vec3& a, Vec3& b, Vec3& c) const;
 
@@ -117,6 +123,7 @@ private:
     float thickness_ = 0.03f;
     float particleMass_ = 0.02f;
     float gravityScale_ = 1.0f;
+    float slackSmoothing_ = 0.5f;
 
     bool bound_ = false;
     bool registered_ = false;
@@ -131,6 +138,7 @@ private:
     // Scratch of the chain solve.
     std::vector<float> extraMass_, diag_, upper_, rhs_, dl_;
     std::vector<Vec3> nrm_;
+    std::vector<uint8_t> slack_;  // per segment, in the last chain solve
     Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
     Vec3 boundsMin_, boundsMax_;

@@ -141,8 +141,10 @@ void RopeSolver::Gather(float dt) {
         if (st->stamp != rb->VelocityStamp()) {
             st->stamp = rb->VelocityStamp();
             st->stillSteps = 0;
+            // Only a throw away from the rope is let go: one along it or into it stays carried.
             for (Rope* r : ropes_)
-                if (r->IsTouching(rb)) r->IgnoreBody(rb, launchIgnoreSteps_, launchClearSteps_);
+                if (r->IsTouching(rb) && Vec3::Dot(b.vel, r->AwayFrom(b.start)) > 0)
+                    r->IgnoreBody(rb, launchIgnoreSteps_, launchClearSteps_);
         }
         if (!near) continue;
         b.body = rb;
@@ -199,10 +201,18 @@ void RopeSolver::BeforeWorldStep(float dt) {
             }
             ++ig.elapsed;
             --ig.steps;
-            if (ig.elapsed > ig.clearAfter && r->bound_) {
-                float reach = r->thickness_ + kReachMargin;
-                for (const Ball& b : balls_)
-                    if (b.raw == rb) reach += b.radius;
+            if (!r->bound_) continue;
+            const Ball* b = nullptr;
+            for (const Ball& each : balls_)
+                if (each.raw == rb) b = &each;
+            // A ball thrown too weakly to leave falls back into the rope while still above it: caught.
+            Vec3 away = r->AwayFrom(rb->transform().Position());
+            if (b && away.y > 0 && Vec3::Dot(b->vel, away) < 0) {
+                ig.steps = 0;
+                continue;
+            }
+            if (ig.elapsed > ig.clearAfter) {
+                float reach = r->thickness_ + kReachMargin + (b ? b->radius : 0.0f);
                 if (r->DistanceTo(rb->transform().Position()) > reach + 0.3f) ig.steps = 0;
             }
         }
@@ -431,16 +441,25 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     // landing like a damped spring instead of throwing it back.
     const float gamma = r.compliance_ * r.stretchDamping_ / h;
     auto W = [&](size_t k) { return r.w_[k] == 0 ? 0.0f : 1.0f / (1.0f / r.w_[k] + r.extraMass_[k]); };
+    // A rope resists stretching only: a segment shorter than its rest length is slack and left out
+    // (its row solves to zero), so a pin moved towards an end pin never buckles the rope.
     for (size_t i = 0; i < m; ++i) {
         Vec3 d = x[i] - x[i + 1];
         float len = d.Length();
         if (len > 1e-9f) r.nrm_[i] = d / len;
+        r.slack_[i] = len < r.rest_[i] ? 1 : 0;
+        if (r.slack_[i]) {
+            r.diag_[i] = 1;
+            r.rhs_[i] = 0;
+            continue;
+        }
         r.diag_[i] = (1 + gamma) * (W(i) + W(i + 1)) + alphaT;
         float rate = Vec3::Dot(r.nrm_[i], (x[i] - r.prev_[i]) - (x[i + 1] - r.prev_[i + 1]));
         r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i] - gamma * rate;
     }
     for (size_t i = 0; i + 1 < m; ++i)
-        r.upper_[i] = -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+        r.upper_[i] = r.slack_[i] || r.slack_[i + 1] ? 0.0f
+                                                     : -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors.
     for (size_t i = 0; i < m; ++i) {
         float denom = r.diag_[i];
@@ -463,6 +482,15 @@ void RopeSolver::SolveChain(Rope& r, float h) {
         x[i] += r.nrm_[i] * (W(i) * dl);
         x[i + 1] -= r.nrm_[i] * (W(i + 1) * dl);
     }
+    // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
+    // speed kept: the pull is a shape, not a push).
+    if (r.slackSmoothing_ > 0)
+        for (size_t i = 1; i < m; ++i) {
+            if (!r.slack_[i - 1] || !r.slack_[i] || r.w_[i] == 0) continue;
+            Vec3 d = ((x[i - 1] + x[i + 1]) * 0.5f - x[i]) * r.slackSmoothing_;
+            x[i] += d;
+            r.prev_[i] += d;
+        }
 }
 
 bool RopeSolver::RopesStillUnder(const Ball& b) const {

@@ -181,6 +181,45 @@ TEST_F(RopeHarness, LaunchFromAFullyPulledRopeFollowsFreeFlight) {
     EXPECT_LT((a - b).Length(), 0.01f);
 }
 
+// A throw too weak to leave the rope (a pull of almost nothing, sideways or slightly down): the
+// rope stays under the ball, which falls back into it instead of through it.
+struct WeakThrow {
+    float pullDown;  // pin below rest when thrown
+    Vec3 velocity;
+};
+
+void PrintTo(const WeakThrow& c, std::ostream* os) {
+    *os << "pulled " << c.pullDown << ", thrown at (" << c.velocity.x << ", " << c.velocity.y << ")";
+}
+
+class RopeWeakThrow : public RopeHarness, public ::testing::WithParamInterface<WeakThrow> {};
+
+TEST_P(RopeWeakThrow, BallFallsBackIntoTheRope) {
+    const WeakThrow& c = GetParam();
+    Physics::SetGravity({0, -25, 0});
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    Rigidbody* ball = SeatBall(t);
+    Vec3 rest = t.pin->Position();
+    t.pin->SetPosition(rest + Vec3{0, -c.pullDown, 0});
+    rig::Step(10);
+    ball->SetVelocity({});
+    ball->AddForce(c.velocity, ForceMode::VelocityChange);
+    for (int i = 0; i < 75; ++i) {
+        if (i == 3) t.pin->SetPosition(rest);
+        rig::Step();
+        Vec3 p = ball->Position();
+        float ropeY = rig::RopeYAt(*t.rope, p.x);
+        ASSERT_FALSE(std::isnan(ropeY)) << "off the rope's span at step " << i;
+        ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
+    }
+    EXPECT_TRUE(t.rope->IsTouching(ball));
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, RopeWeakThrow,
+                         ::testing::Values(WeakThrow{0.01f, {1.6f, -0.25f, 0}}, WeakThrow{0.01f, {-1.6f, 0.1f, 0}},
+                                           WeakThrow{0.1f, {0, 2.5f, 0}}, WeakThrow{0.1f, {1.5f, 1.5f, 0}},
+                                           WeakThrow{0.2f, {0.5f, 5.0f, 0}}));
+
 TEST_F(RopeHarness, BallInTheRopeAgainstAWallRestsOnBoth) {
     // The pin is set off centre and a wall stands in the V's right side: the ball's seat is
     // against the wall, held there by the rope.
