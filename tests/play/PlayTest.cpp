@@ -188,6 +188,21 @@ TEST(PlayTest, SawBreaksTheBallAndTheLevelFailsAfterTheDelay) {
     EXPECT_LT(std::hypot(Coord(ball, 0) - Coord(saw, 0), Coord(ball, 1) - Coord(saw, 1)), 1.0f);
 }
 
+// A pull dragged down and back up to just under rest throws the ball weakly sideways: it stays in
+// its trampoline's rope (it used to drop through it and fail the level).
+TEST(PlayTest, ABarelyPulledThrowKeepsTheBallOnItsTrampoline) {
+    const GameRun run = Play(2, "level_2_weak_throw.json", 200);
+    ASSERT_EQ(run.rc, 0) << run.log;
+    EXPECT_EQ(run.States(), (std::vector<std::string>{"Init", "Start"})) << run.log;
+    EXPECT_EQ(run.All("ControlPin.Launch").size(), 1u);
+    EXPECT_TRUE(run.All("LevelFailed").empty());
+    const hop::Json start = LevelItem(2, "StartTrampoline");
+    const hop::Json& ball = run.dump["ball"]["position"];
+    EXPECT_LT(std::fabs(Coord(ball, 0) - Coord(start, 0)), 1.25f) << "off its trampoline";
+    EXPECT_NEAR(Coord(ball, 1), Coord(start, 1), 0.75f) << "not lying in its rope";
+    EXPECT_LT(BallSpeed(run), 0.05f);
+}
+
 TEST(PlayTest, EveryAuthoredLevelIsWonByItsScript) {
     struct Case {
         int level;

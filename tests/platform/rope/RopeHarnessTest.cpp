@@ -146,6 +146,31 @@ TEST_F(RopeHarness, YankedRopeKeepsStraightSides) {
     EXPECT_LT(worst, 0.01f);
 }
 
+// A pin moved sideways at rest height, towards an end pin, leaves that half of the rope slack:
+// it lies straight between the two pins instead of buckling.
+TEST_F(RopeHarness, PinMovedTowardsAnEndPinLeavesTheSlackHalfStraight) {
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    rig::Step(5);
+    Vec3 rest = t.pin->Position();
+    for (int i = 1; i <= 10; ++i) {
+        t.pin->SetPosition(rest + Vec3{-0.07f * static_cast<float>(i), 0, 0});
+        rig::Step();
+    }
+    rig::Step(30);
+    const auto& x = t.rope->Particles();
+    const size_t pin = static_cast<size_t>(t.rope->ControlParticle());
+    const Vec3 a = x.front(), b = x[pin];
+    float worst = 0;
+    for (size_t k = 1; k < pin; ++k) {
+        Vec3 ab = b - a, ak = x[k] - a;
+        float off = std::fabs(ab.x * ak.y - ab.y * ak.x) / ab.Length();  // distance from the line a-b
+        worst = std::max(worst, off);
+        EXPECT_GE(x[k].x, a.x - 0.01f);
+        EXPECT_LE(x[k].x, b.x + 0.01f) << "particle " << k << " folded back past the pin";
+    }
+    EXPECT_LT(worst, 0.01f);
+}
+
 class RopeArrival : public RopeHarness, public ::testing::WithParamInterface<float> {};
 
 TEST_P(RopeArrival, FastBallIsCaughtNeverThrough) {
