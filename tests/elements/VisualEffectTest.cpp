@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "elements/VisualEffect.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
@@ -142,6 +145,35 @@ TEST_F(VisualEffectTest, EndlessEffectsStayUntilStopped) {
         Frame();
         EXPECT_EQ(effect->Copy(), nullptr);
     }
+}
+
+// Every effect the game ships is a burst: played free-standing, it is over and gone within a few
+// seconds (an endless one would pile up a copy per hit).
+TEST_F(VisualEffectTest, EveryAuthoredEffectEndsAndFreesItself) {
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(HOPLINE_ASSETS_DIR) / "templates/effects";
+    fs::create_directories(dir.Path() + "/templates/effects");
+    int tried = 0;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        fs::copy_file(entry.path(), dir.Path() + "/templates/effects/" + entry.path().filename().string());
+    }
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().stem().string();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, "Data") != 0) continue;
+        SCOPED_TRACE(name);
+        ++tried;
+        Use(("templates/effects/" + name).c_str());
+        effect->Play({0, 0, 0});
+        hop::Ref<hop::GameObject> copy = effect->Copy();
+        ASSERT_TRUE(bool(copy));
+        int frames = 0;
+        while (copy && frames < 250) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_FALSE(bool(copy)) << "still there after 5 s";
+    }
+    EXPECT_GT(tried, 0);
 }
 
 }  // namespace
