@@ -1,7 +1,7 @@
 #pragma once
 // Turns its object about the local y axis by whole turns at intervals (drawn as a squash across x),
-// so a flat drawing reads as a coin flipping; its glint shows only on the front face and flashes once the flip lands. Objects
-// higher up start later, so a column of coins flips as a ripple.
+// so a flat drawing reads as a coin flipping; its glint shows only on the front face and flashes once
+// the flip lands. Objects higher up start later, so a column of coins flips as a ripple.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"

@@ -167,7 +167,12 @@ void ParticleSystem::Spawn(int32_t count) {
         }
         Vec3 velocity = dir * RangeOf(startSpeed);
         Particle p{};
-        p.position = world ? (s_place ? s_place(gameObject(), t.TransformPoint(offset)) : t.TransformPoint(offset)) : offset;
+        if (world) {
+            Vec3 at = t.TransformPoint(offset);
+            p.position = s_place ? s_place(gameObject(), at) : at;
+        } else {
+            p.position = offset;
+        }
         p.velocity = world ? t.TransformDirection(velocity) : velocity;
         p.lifetime = std::max(RangeOf(lifetime), 1e-3f);
         p.rotation = RangeOf(startRotation);
