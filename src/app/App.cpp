@@ -24,6 +24,7 @@
 #include "platform/render/Window.h"
 #include "platform/services/DebugPanelImGui.h"
 #include "platform/services/SettingsStore.h"
+#include "ui/UiStateDump.h"
 
 #ifndef HOPLINE_DEFAULT_ASSETS
 #define HOPLINE_DEFAULT_ASSETS "assets"
@@ -70,7 +71,7 @@ void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLe
 int32_t g_levelPlayed = 0;
 void OnLevelLoadedForDump(void*, int32_t level) { g_levelPlayed = level; }
 
-// One JSON object: frames, game clock, the level being played, the ball and the player record.
+// One JSON object: frames, game clock, the level being played, the ball, the player record and the UI.
 bool WriteStateDump(const std::string& file) {
     using Root::Scripts::PlayerProfile;
     using Root::Scripts::Ball::Player;
@@ -94,6 +95,7 @@ bool WriteStateDump(const std::string& file) {
     if (!record || !ParseJson(record->ToJson(), player, error)) player = nullptr;
     j["player"] = player;
     j["coinCollectedAtLevel"] = PlayerProfile::CoinCollectedAtLevel();
+    j.update(Root::Scripts::UI::UiStateDump::Dump());
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
     std::string text = j.dump() + "\n";

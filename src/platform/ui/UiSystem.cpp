@@ -130,6 +130,29 @@ Component* FindPointerHandler(GameObject* obj) {
     return nullptr;
 }
 
+bool IsShownOnCanvas(const GameObject& obj) {
+    if (!obj.Alive() || !obj.ActiveInHierarchy()) return false;
+    bool inCanvas = false;
+    for (const Transform* t = &obj.transform(); t; t = t->Parent())
+        if (const Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
+            if (!c->Enabled()) return false;
+            inCanvas = true;
+        }
+    return inCanvas;
+}
+
+UiRect ScreenRectOf(const GameObject& obj) {
+    UiRect r;
+    UiSpace s;
+    ResolveLayout(obj, r, s);
+    return s.Apply(r);
+}
+
+bool IsCovered(Component& handler) {
+    Graphic* top = UiSystem::Instance().Raycast(ScreenRectOf(*handler.gameObject()).Center());
+    return !top || FindPointerHandler(top->gameObject()) != &handler;
+}
+
 void UiSystem::BeginFrame() {
     const std::vector<PointerEvent>& events = Input::Events();
     for (size_t i = 0; i < events.size(); ++i) {

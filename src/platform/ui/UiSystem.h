@@ -73,4 +73,13 @@ private:
 // The first enabled PointerHandler component on obj or its ancestors, or null.
 Component* FindPointerHandler(GameObject* obj);
 
+// True when obj is active and lies in a canvas that is drawn (every canvas on it and above it enabled).
+bool IsShownOnCanvas(const GameObject& obj);
+// The object's rectangle on the screen, in reference pixels (objects without a RectTransform fill their
+// parent's).
+UiRect ScreenRectOf(const GameObject& obj);
+// True when a press at the centre of handler's rectangle would reach another handler or nothing (a
+// blocker, popup or anything else on top covers it).
+bool IsCovered(Component& handler);
+
 }  // namespace hop
