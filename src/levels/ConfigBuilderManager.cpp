@@ -200,8 +200,10 @@ void ConfigBuilderManager::LoadLevelConfig() {
             hop::Log::Error("Level = " + std::to_string(_currentLevelIndex) + " cannot be read; the previous level stays");
         return;
     }
-    const std::string file = FileOf(path);
+    BuildConfig(*config, FileOf(path));
+}
 
+void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::string& file) {
     if (_currentLevelIndex > LevelAmount() - 1) {
         if (!_firstLaunch) {
             Backgrounds::SetRandom.Raise();
@@ -209,14 +211,14 @@ void ConfigBuilderManager::LoadLevelConfig() {
         }
         if (_currentLevelIndex % 5 == 0) Backgrounds::SetRandom.Raise();
     } else {
-        const BackgroundData* bg = config->backgroundData.get();
+        const BackgroundData* bg = config.backgroundData.get();
         Backgrounds::CurrBackgroundId = bg ? bg->id : std::string();
         Backgrounds::Set.Raise(bg);
     }
 
     Clear();
 
-    const auto& items = config->ItemDataList;
+    const auto& items = config.ItemDataList;
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemData& d = items[i];
         PrefabType type = d.PrefabType();

@@ -46,6 +46,9 @@ public:
     void PickCustomLevel();
     std::shared_ptr<hop::Template> GetTemplateByUniqueId(const std::string& uniqueId);
     void LoadLevelConfig();
+    // Builds a description already in memory as LoadLevelConfig builds a loaded one: background,
+    // Clear(), then the clones. `file` names the description in messages. Raises no hub event.
+    void BuildConfig(const LevelConfig& config, const std::string& file);
     void Clear();
 
     // Level editing.
