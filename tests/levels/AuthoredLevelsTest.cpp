@@ -9,8 +9,6 @@
 #include "elements/HitElements.h"
 #include "levels/LevelConfig.h"
 #include "platform/engine/Json.h"
-#include "platform/physics/Collider.h"
-#include "platform/rope/Rope.h"
 
 using namespace leveltest;
 using Root::Scripts::Levels::LevelConfig;
@@ -119,48 +117,6 @@ TEST_F(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
         EXPECT_EQ(builder->Items().size(), level->ItemDataList.size());
         for (const std::string& line : log.Lines())
             EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
-    }
-    hop::Engine::Reset();
-}
-
-// Between a trampoline's end pin and an upright wall the gap is either closed or wider than the
-// ball: a narrower one holds a falling ball wedged between the two, out of the rope's reach.
-TEST_F(AuthoredLevelsTest, NoEndPinLeavesAGapToAWallThatWedgesTheBall) {
-    hoptest::ResetEngine();
-    SetProjectLayers();
-    constexpr float kBallDiameter = 0.6f;
-    for (int n = 1; n <= 5; ++n) {
-        SCOPED_TRACE(n);
-        hoptest::ResetEngine();
-        PlayerProfile::SetCurrentLevel(n);
-        hop::Engine::LoadScene("scenes/Main");
-        ASSERT_NE(hop::Engine::ActiveScene(), nullptr) << hop::Engine::SceneError();
-        hoptest::RunFrames(2);
-        std::vector<hop::Rope*> ropes;
-        std::vector<hop::BoxCollider*> boxes;
-        hop::Engine::ActiveScene()->FindAll(ropes);
-        hop::Engine::ActiveScene()->FindAll(boxes);
-        ASSERT_FALSE(ropes.empty());
-        for (hop::Rope* rope : ropes)
-            for (hop::GameObject* pin : {rope->StartPin(), rope->EndPin()}) {
-                auto* cap = pin ? pin->GetComponent<hop::SphereCollider>() : nullptr;
-                if (!cap) continue;
-                const hop::Vec3 c = cap->WorldCenter();
-                for (hop::BoxCollider* box : boxes) {
-                    const hop::Transform& t = box->transform();
-                    if (box->IsTrigger() || !box->gameObject()->GetComponent<Root::Scripts::Elements::Wall>()) continue;
-                    if (std::fabs((t.Rotation() * hop::Vec3::Up()).x) > 0.01f) continue;  // upright walls
-                    const hop::Vec3 half = box->Size() * 0.5f;
-                    const hop::Vec3 local = t.InverseTransformPoint(c);
-                    const float dx = std::max(0.0f, std::fabs(local.x) - half.x);
-                    const float dy = std::max(0.0f, std::fabs(local.y) - half.y);
-                    if (dy > 0) continue;  // beside the wall's span only
-                    const float gap = dx * t.LossyScale().x - cap->WorldRadius();
-                    EXPECT_FALSE(gap > 0.02f && gap < kBallDiameter + 0.05f)
-                        << pin->Name() << " of the trampoline at " << rope->transform().Position().x << ", "
-                        << rope->transform().Position().y << " is " << gap << " from a wall";
-                }
-            }
     }
     hop::Engine::Reset();
 }

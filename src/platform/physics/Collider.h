@@ -52,6 +52,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+    friend class Physics;
     void Attach();  // joins the nearest body, or the world on its own
     void Detach();
     void SyncOwnObject();

@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -68,7 +69,45 @@ struct AllHits final : btCollisionWorld::RayResultCallback {
 
 constexpr float kFarRay = 1e4f;
 
+// The deepest penetration among the contact points of one pair test.
+struct DeepestContact final : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (-p.getDistance() > depth) depth = -p.getDistance();
+        return 0;
+    }
+    float depth = 0;
+};
+
 }  // namespace
+
+// A free-standing copy of the collider's shape at its world placement, for queries that must not
+// depend on how the collider is registered (alone, or as a child of a body's compound).
+struct Physics::PlacedShape {
+    explicit PlacedShape(const Collider& c) : shape(c.MakeShape()) {
+        const Transform& t = c.transform();
+        shape->setLocalScaling(ToBt(c.ShapeScaling(t.LossyScale())));
+        object.setCollisionShape(shape.get());
+        object.setWorldTransform(btTransform(ToBt(t.Rotation()), ToBt(c.WorldCenter())));
+    }
+    std::unique_ptr<btCollisionShape> shape;
+    btCollisionObject object;
+};
+
+void Physics::WorldBounds(const Collider& c, Vec3& min, Vec3& max) {
+    PlacedShape placed(c);
+    btVector3 lo, hi;
+    placed.shape->getAabb(placed.object.getWorldTransform(), lo, hi);
+    min = FromBt(lo);
+    max = FromBt(hi);
+}
+
+float Physics::Penetration(const Collider& a, const Collider& b) {
+    PlacedShape pa(a), pb(b);
+    DeepestContact cb;
+    PhysicsWorld::Get().Dynamics().contactPairTest(&pa.object, &pb.object, cb);
+    return cb.depth;
+}
 
 Vec3 Physics::Gravity() { return PhysicsWorld::Get().Gravity(); }
 void Physics::SetGravity(Vec3 gravity) { PhysicsWorld::Get().SetGravity(gravity); }

@@ -48,10 +48,19 @@ public:
     static int32_t Linecast(Vec3 a, Vec3 b, std::span<RaycastHit> hits, uint32_t layerMask = kAllLayers,
                             bool hitTriggers = false);
 
+    // The collider's axis-aligned box in world units, as placed now (for picking and layout checks).
+    static void WorldBounds(const Collider& c, Vec3& min, Vec3& max);
+    // How deep two colliders' shapes, as placed now, reach into each other: > 0 when they overlap,
+    // 0 when they only touch or are apart. Triggers count as their shapes.
+    static float Penetration(const Collider& a, const Collider& b);
+
     // Steps the world once outside the engine loop (benchmarks and harnesses drive it directly).
     static void Step(float dt);
     // Number of world steps taken since start (for "ignore for n steps" bookkeeping).
     static int64_t StepCount();
+
+private:
+    struct PlacedShape;
 };
 
 }  // namespace hop

@@ -1,0 +1,175 @@
+#include "levels/LevelCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/StartMarker.h"
+#include "elements/Finish.h"
+#include "elements/HitElements.h"
+#include "levels/ConfigBuilderManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/rope/Rope.h"
+
+namespace Root::Scripts::Levels {
+
+namespace {
+
+constexpr float kBallDiameter = 0.6f;
+// Overlaps shallower than this are contact, not a layout fault (walls stacked end to end).
+constexpr float kOverlapTolerance = 0.02f;
+// A gap to a wall up to this wide counts as closed.
+constexpr float kClosedGap = 0.02f;
+
+std::string Num(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+
+struct BuiltItem {
+    int32_t index;
+    hop::GameObject* root;
+    std::vector<hop::Collider*> colliders;
+    bool wall = false;        // upright or tilted bars and ledges: what pins may lean on
+    bool trampoline = false;
+};
+
+template <class T>
+bool HasBelow(const hop::GameObject* g) {
+    std::vector<T*> found;
+    g->GetComponentsInChildren(found, true);
+    return !found.empty();
+}
+
+}  // namespace
+
+std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuilderManager& builder) {
+    std::vector<LevelProblem> out;
+    auto report = [&](int32_t item, std::string m) { out.push_back({item, std::move(m)}); };
+
+    // The builder skips items whose template is unknown; the other clones follow the list in order.
+    std::vector<BuiltItem> built;
+    const auto& clones = builder.Items();
+    size_t next = 0;
+    for (size_t i = 0; i < config.ItemDataList.size(); ++i) {
+        const ItemData& d = config.ItemDataList[i];
+        const auto index = static_cast<int32_t>(i);
+        if (!builder.GetTemplateByUniqueId(d.UniqueId())) {
+            report(index, "unknown item id \"" + d.UniqueId() + "\"");
+            continue;
+        }
+        if (next >= clones.size()) break;
+        hop::GameObject* g = clones[next++].Get();
+        if (!g) continue;
+        BuiltItem b{index, g, {}};
+        b.wall = g->GetComponent<Elements::Wall>() || g->GetComponent<Elements::Platform>();
+        b.trampoline = HasBelow<hop::Rope>(g);
+        // A trampoline's landing zone is a sensor that may reach over anything; it is not a body.
+        std::vector<hop::Collider*> colliders;
+        g->GetComponentsInChildren(colliders, true);
+        for (hop::Collider* c : colliders)
+            if (c->Enabled() && !(b.trampoline && c->IsTrigger())) b.colliders.push_back(c);
+        built.push_back(std::move(b));
+    }
+
+    // One start, one goal.
+    std::vector<const BuiltItem*> starts, goals;
+    for (const BuiltItem& b : built) {
+        if (HasBelow<StartMarker>(b.root)) starts.push_back(&b);
+        if (HasBelow<Elements::Finish>(b.root)) goals.push_back(&b);
+    }
+    if (starts.size() != 1)
+        report(-1, starts.empty() ? "no start trampoline"
+                                  : std::to_string(starts.size()) + " start trampolines (one is needed)");
+    if (goals.size() != 1)
+        report(-1, goals.empty() ? "no goal" : std::to_string(goals.size()) + " goals (one is needed)");
+
+    // Within the camera's width.
+    for (const BuiltItem& b : built) {
+        float lo = 1e30f, hi = -1e30f;
+        for (hop::Collider* c : b.colliders) {
+            hop::Vec3 mn, mx;
+            hop::Physics::WorldBounds(*c, mn, mx);
+            lo = std::min(lo, mn.x);
+            hi = std::max(hi, mx.x);
+        }
+        if (lo < -kLevelHalfWidth - 0.05f || hi > kLevelHalfWidth + 0.05f)
+            report(b.index, "reaches past the camera's width (x " + Num(lo) + " to " + Num(hi) + ", the view shows -3.20 to 3.20)");
+    }
+
+    // Overlaps between items. A trampoline's pins may sit against a wall; everything else stays clear.
+    for (size_t i = 0; i < built.size(); ++i)
+        for (size_t j = i + 1; j < built.size(); ++j) {
+            const BuiltItem& a = built[i];
+            const BuiltItem& b = built[j];
+            if ((a.trampoline && b.wall) || (a.wall && b.trampoline) || (a.wall && b.wall)) continue;
+            float depth = 0;
+            for (hop::Collider* ca : a.colliders)
+                for (hop::Collider* cb : b.colliders) {
+                    if (ca->IsTrigger() && cb->IsTrigger()) continue;
+                    hop::Vec3 amin, amax, bmin, bmax;
+                    hop::Physics::WorldBounds(*ca, amin, amax);
+                    hop::Physics::WorldBounds(*cb, bmin, bmax);
+                    if (amax.x < bmin.x || bmax.x < amin.x || amax.y < bmin.y || bmax.y < amin.y) continue;
+                    depth = std::max(depth, hop::Physics::Penetration(*ca, *cb));
+                }
+            if (depth > kOverlapTolerance)
+                report(b.index, "overlaps item " + std::to_string(a.index) + " (" +
+                                    config.ItemDataList[a.index].UniqueId() + ") by " + Num(depth));
+        }
+
+    // The goal open from above: no solid part of another item straight over its mouth.
+    if (goals.size() == 1) {
+        const BuiltItem& goal = *goals.front();
+        const hop::Vec3 p = goal.root->transform().Position();
+        bool covered = false;
+        for (const BuiltItem& b : built) {
+            if (&b == &goal) continue;
+            for (hop::Collider* c : b.colliders) {
+                if (c->IsTrigger()) continue;
+                hop::Vec3 mn, mx;
+                hop::Physics::WorldBounds(*c, mn, mx);
+                covered = covered || (mn.y > p.y && mn.x < p.x + 0.2f && mx.x > p.x - 0.2f);
+            }
+        }
+        if (covered) report(goal.index, "the goal is covered from above");
+    }
+
+    // End pins beside upright walls: closed or wider than the ball.
+    for (const BuiltItem& t : built) {
+        if (!t.trampoline) continue;
+        std::vector<hop::Rope*> ropes;
+        t.root->GetComponentsInChildren(ropes, true);
+        for (hop::Rope* rope : ropes)
+            for (hop::GameObject* pin : {rope->StartPin(), rope->EndPin()}) {
+                auto* cap = pin ? pin->GetComponent<hop::SphereCollider>() : nullptr;
+                if (!cap) continue;
+                const hop::Vec3 c = cap->WorldCenter();
+                for (const BuiltItem& w : built) {
+                    if (!w.root->GetComponent<Elements::Wall>()) continue;
+                    for (hop::Collider* col : w.colliders) {
+                        auto* box = dynamic_cast<hop::BoxCollider*>(col);
+                        if (!box || box->IsTrigger()) continue;
+                        const hop::Transform& tr = box->transform();
+                        if (std::fabs((tr.Rotation() * hop::Vec3::Up()).x) > 0.01f) continue;
+                        const hop::Vec3 half = box->Size() * 0.5f;
+                        const hop::Vec3 local = tr.InverseTransformPoint(c);
+                        const float dx = std::max(0.0f, std::fabs(local.x) - half.x);
+                        const float dy = std::max(0.0f, std::fabs(local.y) - half.y);
+                        if (dy > 0) continue;
+                        const float gap = dx * tr.LossyScale().x - cap->WorldRadius();
+                        if (gap > kClosedGap && gap < kBallDiameter + 0.05f)
+                            report(t.index, "an end pin is " + Num(gap) + " from the wall (item " +
+                                                std::to_string(w.index) + "): close the gap or leave more than " +
+                                                Num(kBallDiameter + 0.05f));
+                    }
+                }
+            }
+    }
+    return out;
+}
+
+}  // namespace Root::Scripts::Levels
