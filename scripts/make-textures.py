@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the small generated PNG textures of the game and the render demo (standard library only)."""
+import importlib
 import math
 import os
 import struct
@@ -70,6 +71,9 @@ def main():
     write_png(os.path.join(root, "textures", "Dot.png"), 64, 64, dot)
     write_png(os.path.join(root, "textures", "TrajectoryDot.png"), 64, 64, trajectory_dot)
     write_png(os.path.join(root, "textures", "Ring.png"), 64, 64, ring)
+    # The result screens' pictures live in their own script.
+    result_art = importlib.import_module("make-result-art")
+    result_art.write_all(root, write_png)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,10 @@ namespace Root::Scripts::Elements {
 
 HOP_REGISTER_COMPONENT(VisualEffect);
 
-void VisualEffect::Fields(hop::FieldVisitor& v) { v("visualEffectData", visualEffectData); }
+void VisualEffect::Fields(hop::FieldVisitor& v) {
+    v("visualEffectData", visualEffectData);
+    v("overUI", overUI);
+}
 
 void VisualEffect::Play() {
     Remove();
@@ -37,7 +40,10 @@ void VisualEffect::Begin(hop::GameObject* copy) {
     copy->GetComponentsInChildren<hop::ParticleSystem>(found, true);
     // Placed now: the start bursts are drawn in this frame, where the effect was asked for, not a
     // frame later when the new systems first run (by then the ball has moved on).
-    for (hop::ParticleSystem* ps : found) ps->EmitDue();
+    for (hop::ParticleSystem* ps : found) {
+        if (overUI) ps->overUI = true;
+        ps->EmitDue();
+    }
     std::vector<hop::Ref<hop::ParticleSystem>> systems(found.begin(), found.end());
     _waitCor = StartRoutine(WaitWhilePlaying(std::move(systems)));
 }

@@ -18,6 +18,8 @@ class VisualEffect final : public hop::Component {
     HOP_COMPONENT(VisualEffect)
 public:
     std::shared_ptr<VisualEffectData> visualEffectData;
+    // The copies are drawn over the UI (an effect a screen plays at one of its elements).
+    bool overUI = false;
 
     // Plays the effect attached to this object (the copy follows it).
     void Play();

@@ -7,8 +7,6 @@ namespace Root::Scripts::UI {
 
 HOP_REGISTER_COMPONENT(LobbyScreen);
 HOP_REGISTER_COMPONENT(InGameScreen);
-HOP_REGISTER_COMPONENT(LevelCompleteScreen);
-HOP_REGISTER_COMPONENT(LevelFailedScreen);
 
 void LobbyScreen::Fields(hop::FieldVisitor& v) {
     BaseScreen::Fields(v);

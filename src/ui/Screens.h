@@ -1,8 +1,9 @@
 #pragma once
-// The four screens. The result screens show only their title for now: their canvases come and go with
-// the screen switches, nothing more.
+// The lobby and in-game screens (the result screens: LevelCompleteScreen.h, LevelFailedScreen.h).
 
 #include "ui/BaseScreen.h"
+#include "ui/LevelCompleteScreen.h"
+#include "ui/LevelFailedScreen.h"
 #include "ui/Logo.h"
 
 namespace Root::Scripts::UI {
@@ -18,14 +19,6 @@ public:
 
 class InGameScreen final : public BaseScreen {
     HOP_COMPONENT(InGameScreen)
-};
-
-class LevelCompleteScreen final : public BaseScreen {
-    HOP_COMPONENT(LevelCompleteScreen)
-};
-
-class LevelFailedScreen final : public BaseScreen {
-    HOP_COMPONENT(LevelFailedScreen)
 };
 
 }  // namespace Root::Scripts::UI

@@ -153,9 +153,10 @@ TEST_F(LobbyTouchTest, APressInTheLobbyIsThePullsStartAndStartsTheLevel) {
     hit = hop::UiSystem::Instance().Raycast({540, 700});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject(), panelObj_);
-    ball_->SetState(State::Finish);
     Push(hop::PointerType::Down, {540, 700});
-    EXPECT_EQ(ball_->CurrentState(), State::Finish);
+    EXPECT_EQ(ball_->CurrentState(), State::Start);
+    EXPECT_TRUE(screens->GetScreenByType(Root::Scripts::UI::ScreenType::InGameScreen)->IsShown())
+        << "no second LevelStarted";
     EXPECT_EQ(rec_.calls.size(), 4u);
 }
 

@@ -63,6 +63,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v("simulationSpace", simulationSpace);
     v("sprite", sprite);
     v("sortingOrder", sortingOrder);
+    v("overUI", overUI);
 }
 
 void ParticleSystem::OnCreated() {

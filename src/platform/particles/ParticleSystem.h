@@ -96,6 +96,8 @@ public:
     // For the drawer: "circle", "square", "star" or a texture asset path, and the draw order.
     std::string sprite = "circle";
     int32_t sortingOrder = 0;
+    // Over the UI: drawn after every canvas (effects played at UI elements) instead of in the world.
+    bool overUI = false;
 
     void Fields(FieldVisitor& v) override;
 

@@ -625,16 +625,22 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
             items.push_back({r, nullptr, r->transform().Position().z, r->sortingOrder, r->CreationIndex()});
     systems.clear();
     if (Scene* scene = Engine::ActiveScene()) scene->FindAll(systems);
+    static std::vector<Item> overUi;
+    overUi.clear();
     for (size_t i = 0; i < systems.size(); ++i)
-        if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0)
+        if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0 && systems[i]->overUI)
+            overUi.push_back({nullptr, systems[i], systems[i]->transform().Position().z, systems[i]->sortingOrder, i});
+        else if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0)
             // After the renderers of the same layer and order, in scene order among themselves.
             items.push_back({nullptr, systems[i], systems[i]->transform().Position().z, systems[i]->sortingOrder,
                              UINT64_MAX / 2 + i});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    auto inDrawOrder = [](const Item& a, const Item& b) {
         if (a.z != b.z) return a.z > b.z;
         if (a.order != b.order) return a.order < b.order;
         return a.creation < b.creation;
-    });
+    };
+    std::sort(items.begin(), items.end(), inDrawOrder);
+    std::sort(overUi.begin(), overUi.end(), inDrawOrder);
 
     RenderInterpolation& between = RenderInterpolation::Instance();
     between.Prepare();
@@ -660,6 +666,11 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
         // The UI over the world.
         UiPainterSdl ui(painter, ctx, viewport);
         UiSystem::Instance().Draw(ui);
+        // Effects played at UI elements, over every canvas.
+        for (const Item& it : overUi) {
+            DrawParticles(*it.ps, view, painter, ctx);
+            ++stats.renderers;
+        }
         painter.Flush();
         stats.batches = painter.Batches();
     }

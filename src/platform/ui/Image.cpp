@@ -59,7 +59,7 @@ Vec2 OnSquare(float degrees) {
 UiFan Image::Shape(const UiRect& r) const {
     UiFan fan;
     float t = Mathf::Clamp01(fillAmount);
-    if (imageType == ImageType::Simple || t >= 1) {
+    if (imageType != ImageType::Filled || t >= 1) {
         Quad(fan, r, 0, 0, 1, 1);
         return fan;
     }
@@ -89,6 +89,34 @@ UiFan Image::Shape(const UiRect& r) const {
     return fan;
 }
 
+int Image::Slices(const UiRect& r, UiFan (&out)[9]) const {
+    Vec2 native = NativeSize();
+    if (native.x <= 0 || native.y <= 0 || r.Width() <= 0 || r.Height() <= 0) return 0;
+    // The edges shrink together when the rectangle is smaller than two borders.
+    float bx = std::min(border * borderScale, r.Width() * 0.5f);
+    float by = std::min(border * borderScale, r.Height() * 0.5f);
+    float ux = std::min(border / native.x, 0.5f), uy = std::min(border / native.y, 0.5f);
+    const float xs[4] = {r.min.x, r.min.x + bx, r.max.x - bx, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + by, r.max.y - by, r.max.y};
+    const float us[4] = {0, ux, 1 - ux, 1};
+    const float vs[4] = {0, uy, 1 - uy, 1};
+    int n = 0;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            UiFan& f = out[n++];
+            f = {};
+            const Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            const Vec2 uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+            for (int k = 0; k < 4; ++k) {
+                f.points[k] = p[k];
+                f.uvs[k] = uv[k];
+            }
+            f.count = 4;
+        }
+    return n;
+}
+
 void Image::Fields(FieldVisitor& v) {
     v("sprite", sprite);
     v("imageType", imageType);
@@ -97,6 +125,8 @@ void Image::Fields(FieldVisitor& v) {
     v("fillClockwise", fillClockwise);
     v("fillAmount", fillAmount);
     v("preserveAspect", preserveAspect);
+    v("border", border);
+    v("borderScale", borderScale);
     GraphicFields(v);
 }
 

@@ -6,6 +6,8 @@
 //   Radial360   fillOrigin 0 bottom, 1 right, 2 top, 3 left; swept clockwise unless fillClockwise is false
 // preserveAspect fits the picture inside the rectangle without stretching it (centred on the pivot).
 // The fill is drawn only; hit testing uses the whole rectangle.
+// A sliced image (nine-slice) keeps border picture pixels of each edge at borderScale reference pixels
+// per picture pixel and stretches only the middle, so one rounded picture fits buttons of any size.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,7 @@
 
 namespace hop {
 
-enum class ImageType : int32_t { Simple = 0, Filled = 1 };
+enum class ImageType : int32_t { Simple = 0, Filled = 1, Sliced = 2 };
 enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
 // A convex-or-star-shaped polygon drawn as a triangle fan from points[0], with texture coordinates.
@@ -37,6 +39,8 @@ public:
     bool fillClockwise = true;
     float fillAmount = 1;
     bool preserveAspect = false;
+    float border = 0;       // sliced: picture pixels kept at each edge
+    float borderScale = 1;  // sliced: reference pixels per picture pixel of the border
 
     void SetSprite(std::shared_ptr<Texture> picture) { sprite = std::move(picture); }
     // The picture's size in pixels; zero when there is no picture or it cannot be read.
@@ -48,6 +52,8 @@ public:
     UiRect DrawRect(const UiRect& screenRect, Vec2 pivot) const;
     // The visible shape inside rect, after the fill.
     UiFan Shape(const UiRect& rect) const;
+    // Sliced: the nine pieces inside rect (fewer where the border leaves no middle); returns the count.
+    int Slices(const UiRect& rect, UiFan (&out)[9]) const;
 
     void Fields(FieldVisitor& v) override;
 };

@@ -117,6 +117,17 @@ Vec2 RectTransform::ScreenPivot() const {
     return s.Apply(r.min + Mul(r.Size(), pivot));
 }
 
+Vec2 RectTransform::AnchoredPositionAt(Vec2 screenPoint) const {
+    UiRect pr;
+    UiSpace ps;
+    ParentLayout(*gameObject(), pr, ps);
+    // The pivot lands at parentSpace(anchor reference point + anchoredPosition); scaling keeps it put.
+    Vec2 aMin = pr.min + Mul(pr.Size(), anchorMin);
+    Vec2 aMax = pr.min + Mul(pr.Size(), anchorMax);
+    Vec2 reference = aMin + Mul(aMax - aMin, pivot);
+    return ps.Unapply(screenPoint) - reference;
+}
+
 Vec3 RectTransform::WorldPosition() const { return UiSystem::ScreenToWorld(ScreenPivot()); }
 
 void RectTransform::Fields(FieldVisitor& v) {

@@ -32,6 +32,10 @@ struct UiSpace {
     Vec2 scale{1, 1};
     Vec2 offset;
     constexpr Vec2 Apply(Vec2 p) const { return {offset.x + scale.x * p.x, offset.y + scale.y * p.y}; }
+    // Screen to layout space (a zero scale maps everything to the offset's preimage 0).
+    constexpr Vec2 Unapply(Vec2 p) const {
+        return {scale.x != 0 ? (p.x - offset.x) / scale.x : 0, scale.y != 0 ? (p.y - offset.y) / scale.y : 0};
+    }
     UiRect Apply(const UiRect& r) const {
         Vec2 a = Apply(r.min), b = Apply(r.max);
         return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
@@ -60,6 +64,9 @@ public:
     // On the screen, in reference pixels, after the scales of the element and its ancestors.
     UiRect ScreenRect() const;
     Vec2 ScreenPivot() const;
+    // The anchored position that puts the pivot at a screen point (reference pixels), with the parent's
+    // layout as it is now: a screen point to a position in the parent (the reward flight's ends).
+    Vec2 AnchoredPositionAt(Vec2 screenPoint) const;
     // The pivot on the world plane z = 0, as the UI camera view maps the screen (UiSystem::ScreenToWorld).
     Vec3 WorldPosition() const;
 

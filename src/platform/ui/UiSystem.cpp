@@ -223,6 +223,12 @@ void DrawImage(UiPainter& painter, const Image& img, const UiVisit& v) {
     Color c = img.color;
     c.a = v.alpha;
     if (c.a <= 0) return;
+    if (img.imageType == ImageType::Sliced && img.sprite) {
+        UiFan pieces[9];
+        int n = img.Slices(v.drawRect, pieces);
+        for (int i = 0; i < n; ++i) painter.TexturedFan(pieces[i].points, pieces[i].uvs, pieces[i].count, *img.sprite, c);
+        return;
+    }
     UiFan fan = img.Shape(img.DrawRect(v.drawRect, v.drawPivot));
     if (fan.count < 3) return;
     if (img.sprite) painter.TexturedFan(fan.points, fan.uvs, fan.count, *img.sprite, c);

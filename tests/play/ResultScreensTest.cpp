@@ -1,0 +1,165 @@
+// The result screens played through the real binary, headless: a level is won or lost by its committed
+// script, then the screens' buttons are tapped where a first run's --dump-state says they are.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Json.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_path() / "scripts";
+
+hop::Json ReadJson(const std::string& file) {
+    std::string text, err;
+    hop::Json j;
+    EXPECT_TRUE(hop::ReadTextFile(file, text)) << file;
+    EXPECT_TRUE(hop::ParseJson(text, j, err)) << file << ": " << err;
+    return j;
+}
+
+struct ScreenRun {
+    std::string log;
+    std::vector<hop::Json> trace;
+    hop::Json dump;
+
+    // Frames of each raise of an event, in order.
+    std::vector<int> Frames(const std::string& event) const {
+        std::vector<int> out;
+        for (const hop::Json& e : trace)
+            if (e["event"] == event) out.push_back(e["frame"].get<int>());
+        return out;
+    }
+    int Count(const std::string& event) const { return static_cast<int>(Frames(event).size()); }
+    // The frame of the first raise of event with these arguments, or -1.
+    int FrameOf(const std::string& event, const hop::Json& args = hop::Json()) const {
+        for (const hop::Json& e : trace)
+            if (e["event"] == event && (args.is_null() || e["args"] == args)) return e["frame"].get<int>();
+        return -1;
+    }
+    const hop::Json* Button(const std::string& name) const {
+        for (const hop::Json& b : dump["buttons"])
+            if (b["name"] == name) return &b;
+        return nullptr;
+    }
+};
+
+// Plays the level's script plus taps (each a press and, a frame later, a release at the button's
+// centre), for frames frames, with a fresh profile.
+ScreenRun Play(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frames) {
+    hoptest::TempDir dir;
+    hop::Json input = ReadJson((kScripts / script).string());
+    for (const auto& [frame, at] : taps) {
+        input["events"].push_back({{"frame", frame}, {"type", "down"}, {"x", at[0]}, {"y", at[1]}});
+        input["events"].push_back({{"frame", frame + 1}, {"type", "up"}, {"x", at[0]}, {"y", at[1]}});
+    }
+    const std::string in = dir.File("input.json");
+    std::ofstream(in) << input.dump();
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --seed 7 --level " + std::to_string(level) +
+                            " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR + "' --save '" +
+                            dir.File("store") + "' --input '" + in + "' --trace '" + dir.File("trace") +
+                            "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") + "'";
+    ScreenRun run;
+    const int rc = std::system(cmd.c_str());
+    hop::ReadTextFile(dir.File("log"), run.log);
+    EXPECT_EQ(rc, 0) << run.log;
+    if (rc != 0) return run;
+    std::string text;
+    hop::ReadTextFile(dir.File("trace"), text);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        hop::Json j;
+        std::string err;
+        if (hop::ParseJson(line, j, err)) run.trace.push_back(j);
+    }
+    run.dump = ReadJson(dir.File("dump"));
+    return run;
+}
+
+// Where the named button is at frame - 1 (its centre), read from a run stopped there.
+hop::Json CentreOf(const ScreenRun& before, const std::string& name) {
+    const hop::Json* b = before.Button(name);
+    if (!b) return hop::Json();
+    const hop::Json& r = (*b)["rect"];
+    return hop::Json::array({r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2});
+}
+
+// Level 1's winning line completes at about frame 464; the screen is up and its bar filled by 530.
+constexpr int kCollectFrame = 530;
+
+TEST(ResultScreensTest, CollectingLevelOnePaysTheRewardOnceAndLoadsLevelTwo) {
+    const ScreenRun before = Play(1, "level_1_win.json", {}, kCollectFrame - 1);
+    ASSERT_EQ(before.dump["screen"], "LevelComplete") << before.log;
+    const hop::Json* collect = before.Button("collectBtn");
+    ASSERT_TRUE(collect);
+    EXPECT_FALSE((*collect)["blocked"].get<bool>());
+    const int coins = before.dump["coinCollectedAtLevel"].get<int>();
+    EXPECT_GT(coins, 0) << "the winning line picks up coins";
+    EXPECT_EQ(before.dump["player"]["softCurrency"], 0);
+    // Segment 1 -> 5: level 1 stands at 0 and the bar fills to level 2's quarter.
+    bool labelled = false;
+    for (const hop::Json& t : before.dump["texts"]) labelled = labelled || (t["name"] == "progressBarText" && t["text"] == "25%");
+    EXPECT_TRUE(labelled) << before.dump["texts"].dump();
+
+    const hop::Json at = CentreOf(before, "collectBtn");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, hop::Json>> taps;
+    };
+    const Case cases[] = {
+        {"one tap", {{kCollectFrame, at}}},
+        {"two quick taps", {{kCollectFrame, at}, {kCollectFrame + 3, at}}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRun run = Play(1, "level_1_win.json", c.taps, kCollectFrame + 120);
+        EXPECT_EQ(run.dump["player"]["softCurrency"], coins + 100) << c.what;
+        EXPECT_EQ(run.dump["player"]["currentLevel"], 2) << c.what;
+        EXPECT_EQ(run.Count("LoadNextLevel"), 1) << c.what;
+        const int next = run.FrameOf("LoadNextLevel"), loaded = run.FrameOf("LevelLoaded", {2});
+        EXPECT_GT(next, kCollectFrame) << c.what;
+        EXPECT_GE(loaded, next) << c.what << ": LevelLoaded [2] after LoadNextLevel";
+        EXPECT_EQ(run.dump["level"], 2) << c.what;
+        EXPECT_EQ(run.dump["screen"], "Lobby") << c.what;
+        EXPECT_EQ(run.dump["coinCollectedAtLevel"], 0) << c.what;
+    }
+}
+
+TEST(ResultScreensTest, RestartAfterTheSawReturnsToTheSameLevelWithNothingPaid) {
+    // Level 3's saw line fails at about frame 330.
+    constexpr int kRestartFrame = 400;
+    const ScreenRun before = Play(3, "level_3_saw.json", {}, kRestartFrame - 1);
+    ASSERT_EQ(before.dump["screen"], "LevelFailed") << before.log;
+    ASSERT_TRUE(before.Button("restartBtn"));
+    EXPECT_FALSE(before.Button("skipBtn")) << "no rewarded ad is loaded";
+    EXPECT_FALSE(before.Button("inGameSkipBtn"));
+
+    const ScreenRun run = Play(3, "level_3_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
+    EXPECT_EQ(run.Count("Restart"), 1);
+    EXPECT_EQ(run.Count("LoadNextLevel"), 0);
+    EXPECT_EQ(run.Count("LevelLoaded"), 1) << "a restart rebuilds nothing";
+    EXPECT_EQ(run.dump["screen"], "Lobby");
+    EXPECT_EQ(run.dump["level"], 3);
+    EXPECT_EQ(run.dump["player"]["currentLevel"], 3);
+    EXPECT_EQ(run.dump["player"]["softCurrency"], 0);
+    EXPECT_EQ(run.dump["coinCollectedAtLevel"], 0);
+    EXPECT_EQ(run.dump["ball"]["state"], "Init");
+}
+
+TEST(ResultScreensTest, TapsOnAResultScreenReachNothingBeneath) {
+    // Two taps on the failed screen's empty area: nothing reaches the control panel (nor, through it, the
+    // idle timer).
+    constexpr int kFrame = 400;
+    ScreenRun run = Play(3, "level_3_saw.json", {{kFrame, hop::Json::array({540, 1500})}, {kFrame + 5, hop::Json::array({200, 300})}},
+                   kFrame + 20);
+    EXPECT_EQ(run.dump["screen"], "LevelFailed");
+    for (int f : run.Frames("ControlPanel.PointerDown")) EXPECT_LT(f, kFrame);
+    for (int f : run.Frames("ControlPanel.PointerUp")) EXPECT_LT(f, kFrame);
+}
+
+}  // namespace
