@@ -88,6 +88,25 @@ TEST_F(InputSurfaceTest, PressDragReleaseReachTheListsWithDeltasFromTheLastEvent
     EXPECT_EQ(rec_.deltas[2], hop::Vec2(10, -160)) << "measured from the previous drag, not the press";
 }
 
+// However many motion events a frame brings, the panel hears one drag a frame, from the last drag.
+TEST_F(InputSurfaceTest, TheMovesOfAFrameMakeOneDragAndPressAndReleaseStayAroundIt) {
+    auto frame = [](std::initializer_list<hop::PointerEvent> events) {
+        for (const hop::PointerEvent& e : events) hop::Input::Push(e);
+        hop::Engine::Frame(1.0f / 60.0f);
+    };
+    using T = hop::PointerType;
+    frame({{T::Down, {500, 900}}, {T::Move, {505, 890}}, {T::Move, {510, 880}}});
+    frame({{T::Move, {530, 860}}, {T::Move, {510, 880}}});  // away and back: at the last drag's place
+    frame({{T::Move, {520, 800}}, {T::Move, {520, 760}}, {T::Move, {520, 700}}, {T::Up, {520, 700}},
+           {T::Down, {100, 100}}, {T::Move, {90, 120}}});
+    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"down", "drag", "drag", "drag", "up", "down", "drag"}));
+    EXPECT_EQ(rec_.deltas, (std::vector<hop::Vec2>{{10, -20}, {0, 0}, {10, -180}, {-10, 20}}))
+        << "from the press, then each from the drag before it";
+    frame({});
+    frame({{T::Up, {90, 120}}});
+    EXPECT_EQ(rec_.calls.size(), 8u) << "a frame without moves raises no drag";
+}
+
 TEST_F(InputSurfaceTest, WhileDisabledOnlyReleasesGetThroughAndThePanelStopsCatchingPresses) {
     Push(hop::PointerType::Down, {100, 100});
     Hub::DisableControl.Raise();

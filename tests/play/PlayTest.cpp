@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -61,11 +62,11 @@ struct GameRun {
     }
 };
 
-GameRun Play(int level, const std::string& script, int frames) {
+GameRun PlayFile(int level, const std::string& scriptPath, int frames) {
     hoptest::TempDir dir;
     const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --level " + std::to_string(level) +
                             " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR +
-                            "' --save '" + dir.File("store") + "' --input '" + (kScripts / script).string() +
+                            "' --save '" + dir.File("store") + "' --input '" + scriptPath +
                             "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +
                             dir.File("log") + "'";
     GameRun run;
@@ -84,6 +85,8 @@ GameRun Play(int level, const std::string& script, int frames) {
     run.dump = ReadJson(dir.File("dump"));
     return run;
 }
+
+GameRun Play(int level, const std::string& script, int frames) { return PlayFile(level, (kScripts / script).string(), frames); }
 
 // The position of the first item of the level file with this uniqueId, or null.
 hop::Json LevelItem(int level, const std::string& uniqueId) {
@@ -201,6 +204,30 @@ TEST(PlayTest, ABarelyPulledThrowKeepsTheBallOnItsTrampoline) {
     EXPECT_LT(std::fabs(Coord(ball, 0) - Coord(start, 0)), 1.25f) << "off its trampoline";
     EXPECT_NEAR(Coord(ball, 1), Coord(start, 1), 0.75f) << "not lying in its rope";
     EXPECT_LT(BallSpeed(run), 0.05f);
+}
+
+// A mouse reports many motion events a frame, a finger a few: the same path launches the same way.
+TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
+    constexpr int kPress = 30, kFrames = 20, kRelease = kPress + kFrames + 3;
+    std::vector<float> speeds;
+    for (int perFrame : {1, 4, 16}) {
+        SCOPED_TRACE(std::to_string(perFrame) + " moves a frame");
+        hop::Json events = hop::Json::array({{{"frame", kPress}, {"type", "down"}, {"x", 540}, {"y", 700}}});
+        for (int f = 1; f <= kFrames; ++f)
+            for (int i = 1; i <= perFrame; ++i)  // 20 px a frame, straight down
+                events.push_back({{"frame", kPress + f}, {"type", "move"}, {"x", 540},
+                                  {"y", 700 - 20.0 * (f - 1) - 20.0 * i / perFrame}});
+        events.push_back({{"frame", kRelease}, {"type", "up"}, {"x", 540}, {"y", 300}});
+        hoptest::TempDir dir;
+        std::ofstream(dir.File("input.json")) << hop::Json{{"events", events}}.dump();
+        const GameRun run = PlayFile(1, dir.File("input.json"), kRelease + 1);
+        ASSERT_EQ(run.rc, 0) << run.log;
+        ASSERT_EQ(run.All("ControlPin.Launch").size(), 1u);
+        speeds.push_back(BallSpeed(run));
+    }
+    EXPECT_GT(speeds[0], 20.0f) << "a pull of 400 px reaches the floor";
+    EXPECT_EQ(speeds[1], speeds[0]);
+    EXPECT_EQ(speeds[2], speeds[0]);
 }
 
 TEST(PlayTest, EveryAuthoredLevelIsWonByItsScript) {

@@ -153,16 +153,27 @@ bool IsCovered(Component& handler) {
     return !top || FindPointerHandler(top->gameObject()) != &handler;
 }
 
+// One drag a frame: the moves of a frame are gathered into one drag to where the pointer last was,
+// delivered before the press or release that follows them, so that a pull does not depend on how
+// many motion events the device reports per frame (handlers that keep only the last delta before a
+// physics step would otherwise lose all but the last small one).
 void UiSystem::BeginFrame() {
     const std::vector<PointerEvent>& events = Input::Events();
+    bool moved = false;
+    Vec2 movedTo;
     for (size_t i = 0; i < events.size(); ++i) {
-        PointerEvent e = events[i];
-        switch (e.type) {
-            case PointerType::Down: Press(e.position); break;
-            case PointerType::Move: Move(e.position); break;
-            case PointerType::Up: Release(e.position); break;
+        const PointerEvent& e = events[i];
+        if (e.type == PointerType::Move) {
+            moved = true;
+            movedTo = e.position;
+            continue;
         }
+        if (moved) Move(movedTo);
+        moved = false;
+        if (e.type == PointerType::Down) Press(e.position);
+        else Release(e.position);
     }
+    if (moved) Move(movedTo);
 }
 
 void UiSystem::Press(Vec2 p) {

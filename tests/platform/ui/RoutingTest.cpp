@@ -50,6 +50,7 @@ TEST_F(RoutingTest, DragAndReleaseGoToThePressedElementAfterThePointerLeavesIt) 
     Down({540, 960});
     Frame();
     MoveTo({540, 900});
+    Frame();
     MoveTo({540, 900});  // no movement: a zero delta
     Frame();
     MoveTo({540, 1460});  // over B now
@@ -65,12 +66,12 @@ TEST_F(RoutingTest, ClickOnlyWhenReleasedOverThePressedElement) {
     Up({600, 1000});  // same frame, still over A
     Frame();
     Down({540, 960});
-    MoveTo({540, 0});  // away and back
+    MoveTo({540, 0});  // away and back within the frame: one drag, to where the pointer ends
     MoveTo({560, 980});
     Up({560, 980});
     Frame();
     EXPECT_EQ(g_log, (Log{"A.down(540,960)", "A.up(600,1000)", "A.click(600,1000)", "A.down(540,960)",
-                          "A.drag(0,-960)", "A.drag(20,980)", "A.up(560,980)", "A.click(560,980)"}));
+                          "A.drag(20,20)", "A.up(560,980)", "A.click(560,980)"}));
 }
 
 TEST_F(RoutingTest, PressOnNothingGoesNowhereAndTheGestureStaysOwnerless) {
