@@ -74,6 +74,8 @@ def main():
     # The result screens' pictures live in their own script.
     result_art = importlib.import_module("make-result-art")
     result_art.write_all(root, write_png)
+    # The HUD's pictures have a script of their own too.
+    importlib.import_module("make-hud-art").main(root)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,9 @@
 #include "platform/render/FrameStats.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
+#include "platform/services/Audio.h"
 #include "platform/services/DebugPanelImGui.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/UiStateDump.h"
 
@@ -96,6 +98,8 @@ bool WriteStateDump(const std::string& file) {
     j["player"] = player;
     j["coinCollectedAtLevel"] = PlayerProfile::CoinCollectedAtLevel();
     j.update(Root::Scripts::UI::UiStateDump::Dump());
+    j["audio"] = {{"masterVolume", Audio::Volume()}};
+    j["haptics"] = {{"enabled", Haptics::Enabled()}};
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
     std::string text = j.dump() + "\n";

@@ -49,6 +49,7 @@ void ScreenManager::HideAll() {
 // A missing screen leaves every screen hidden; the scene must hold one of each type.
 void ScreenManager::Init(Root::Scripts::UI::ScreenType type) {
     if (BaseScreen* screen = GetScreenByType(type)) screen->Init();
+    ScreenShown.Raise(type);
 }
 
 void ScreenManager::InitLobbyScreen() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/InstanceSlot.h"
 #include "ui/BaseScreen.h"
 
@@ -14,6 +15,8 @@ class ScreenManager final : public hop::Component {
     HOP_COMPONENT(ScreenManager)
 public:
     static ScreenManager* Instance() { return s_instance.Get(); }
+    // After each switch, with the type of the screen initialised (HUD parts that show on some screens).
+    static inline hop::Event<Root::Scripts::UI::ScreenType> ScreenShown{nullptr};
 
     // The first screen of the type in list order, or null.
     BaseScreen* GetScreenByType(Root::Scripts::UI::ScreenType type) const;
