@@ -61,6 +61,8 @@ public:
     void OnRewarded();
     void OnSomethingWrong() {}
     bool IsActive() const { return _isActive; }
+    // An offer is on its way: a probe running or a retry waiting.
+    bool OfferPending() const { return hop::Routines::Running(_checkInternetCor) || IsInvoking("TryToShow"); }
     const Levels::LevelConfig* Config() const { return _levelConfig.get(); }
 
     void Fields(hop::FieldVisitor& v) override;
