@@ -11,6 +11,9 @@
 #include "platform/engine/Time.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiTweens.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scene.h"
+#include "ui/HudCounters.h"
 #include "ui/RewardedOffer.h"
 
 namespace Root::Scripts::UI {
@@ -270,7 +273,13 @@ void LevelCompleteScreen::Pay(int32_t value, VisualEffectUI* flight) {
     _paid = true;
     PlayerProfile::AddSoftCurrency(value);
     PlayerProfile::IncrementLevel();
-    if (flight) flight->Launch();
+    if (flight) {
+        // The coins fly to the HUD's coin counter; without one, to the target the scene set.
+        hop::Scene* scene = hop::Engine::ActiveScene();
+        if (const CoinCounterPanel* counter = scene ? scene->FindFirst<CoinCounterPanel>() : nullptr)
+            if (hop::RectTransform* to = counter->FlightTarget()) flight->target = to;
+        flight->Launch();
+    }
     StartRoutine(Delay(delayBetweenHide, [self = hop::Ref<LevelCompleteScreen>(this)] {
         LevelCompleteScreen* s = self.Get();
         if (!s) return;
