@@ -170,6 +170,12 @@ void ConfigBuilderManager::ReadItemIds() {
     }
 }
 
+bool ConfigBuilderManager::ReadItem(const hop::Template& t, Item& into) {
+    bool found = false;
+    ReadRootItem(t, into, found, 0);
+    return found;
+}
+
 std::shared_ptr<hop::Template> ConfigBuilderManager::GetTemplateByUniqueId(const std::string& uniqueId) {
     ReadItemIds();
     for (size_t i = 0; i < itemList.size(); ++i)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/Item.h"
 #include "levels/LevelConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -45,6 +46,8 @@ public:
     void LoadLevel(bool force = false);
     void PickCustomLevel();
     std::shared_ptr<hop::Template> GetTemplateByUniqueId(const std::string& uniqueId);
+    // The Item settings on a template's root object; false when it has none.
+    static bool ReadItem(const hop::Template& t, Item& into);
     void LoadLevelConfig();
     // Builds a description already in memory as LoadLevelConfig builds a loaded one: background,
     // Clear(), then the clones. `file` names the description in messages. Raises no hub event.

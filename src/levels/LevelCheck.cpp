@@ -46,32 +46,55 @@ bool HasBelow(const hop::GameObject* g) {
 
 }  // namespace
 
+std::vector<hop::GameObject*> BuiltClones(const LevelConfig& config, ConfigBuilderManager& builder) {
+    // The builder skips items whose template is unknown; the other clones follow the list in order.
+    std::vector<hop::GameObject*> out(config.ItemDataList.size(), nullptr);
+    const auto& clones = builder.Items();
+    size_t next = 0;
+    for (size_t i = 0; i < out.size() && next < clones.size(); ++i)
+        if (builder.GetTemplateByUniqueId(config.ItemDataList[i].UniqueId())) out[i] = clones[next++].Get();
+    return out;
+}
+
+std::vector<hop::Collider*> ItemColliders(const hop::GameObject* clone) {
+    std::vector<hop::Collider*> all, out;
+    if (!clone) return out;
+    clone->GetComponentsInChildren(all, true);
+    const bool trampoline = HasBelow<hop::Rope>(clone);
+    for (hop::Collider* c : all)
+        if (c->Enabled() && !(trampoline && c->IsTrigger())) out.push_back(c);
+    return out;
+}
+
+bool ItemBounds(const hop::GameObject* clone, hop::Vec3& min, hop::Vec3& max) {
+    bool any = false;
+    for (hop::Collider* c : ItemColliders(clone)) {
+        hop::Vec3 mn, mx;
+        hop::Physics::WorldBounds(*c, mn, mx);
+        min = any ? hop::Vec3{std::min(min.x, mn.x), std::min(min.y, mn.y), std::min(min.z, mn.z)} : mn;
+        max = any ? hop::Vec3{std::max(max.x, mx.x), std::max(max.y, mx.y), std::max(max.z, mx.z)} : mx;
+        any = true;
+    }
+    return any;
+}
+
 std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuilderManager& builder) {
     std::vector<LevelProblem> out;
     auto report = [&](int32_t item, std::string m) { out.push_back({item, std::move(m)}); };
 
-    // The builder skips items whose template is unknown; the other clones follow the list in order.
     std::vector<BuiltItem> built;
-    const auto& clones = builder.Items();
-    size_t next = 0;
-    for (size_t i = 0; i < config.ItemDataList.size(); ++i) {
-        const ItemData& d = config.ItemDataList[i];
+    const std::vector<hop::GameObject*> clones = BuiltClones(config, builder);
+    for (size_t i = 0; i < clones.size(); ++i) {
         const auto index = static_cast<int32_t>(i);
-        if (!builder.GetTemplateByUniqueId(d.UniqueId())) {
-            report(index, "unknown item id \"" + d.UniqueId() + "\"");
+        hop::GameObject* g = clones[i];
+        if (!g) {
+            if (!builder.GetTemplateByUniqueId(config.ItemDataList[i].UniqueId()))
+                report(index, "unknown item id \"" + config.ItemDataList[i].UniqueId() + "\"");
             continue;
         }
-        if (next >= clones.size()) break;
-        hop::GameObject* g = clones[next++].Get();
-        if (!g) continue;
-        BuiltItem b{index, g, {}};
+        BuiltItem b{index, g, ItemColliders(g)};
         b.wall = g->GetComponent<Elements::Wall>() || g->GetComponent<Elements::Platform>();
         b.trampoline = HasBelow<hop::Rope>(g);
-        // A trampoline's landing zone is a sensor that may reach over anything; it is not a body.
-        std::vector<hop::Collider*> colliders;
-        g->GetComponentsInChildren(colliders, true);
-        for (hop::Collider* c : colliders)
-            if (c->Enabled() && !(b.trampoline && c->IsTrigger())) b.colliders.push_back(c);
         built.push_back(std::move(b));
     }
 
@@ -89,15 +112,10 @@ std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuild
 
     // Within the camera's width.
     for (const BuiltItem& b : built) {
-        float lo = 1e30f, hi = -1e30f;
-        for (hop::Collider* c : b.colliders) {
-            hop::Vec3 mn, mx;
-            hop::Physics::WorldBounds(*c, mn, mx);
-            lo = std::min(lo, mn.x);
-            hi = std::max(hi, mx.x);
-        }
-        if (lo < -kLevelHalfWidth - 0.05f || hi > kLevelHalfWidth + 0.05f)
-            report(b.index, "reaches past the camera's width (x " + Num(lo) + " to " + Num(hi) + ", the view shows -3.20 to 3.20)");
+        hop::Vec3 mn, mx;
+        if (ItemBounds(b.root, mn, mx) && (mn.x < -kLevelHalfWidth - 0.05f || mx.x > kLevelHalfWidth + 0.05f))
+            report(b.index, "reaches past the camera's width (x " + Num(mn.x) + " to " + Num(mx.x) +
+                                ", the view shows -3.20 to 3.20)");
     }
 
     // Overlaps between items. A trampoline's pins may sit against a wall; everything else stays clear.

@@ -8,6 +8,11 @@
 
 #include "levels/LevelConfig.h"
 
+namespace hop {
+class Collider;
+class GameObject;
+}  // namespace hop
+
 namespace Root::Scripts::Levels {
 
 class ConfigBuilderManager;
@@ -19,6 +24,13 @@ struct LevelProblem {
 
 // The half-width the camera shows, in world units.
 constexpr float kLevelHalfWidth = 3.2f;
+
+// The clone the builder made for each item of `config` (null where it skipped one), in list order.
+std::vector<hop::GameObject*> BuiltClones(const LevelConfig& config, ConfigBuilderManager& builder);
+// The colliders that make up an item's body: enabled ones, a trampoline's landing zone left out.
+std::vector<hop::Collider*> ItemColliders(const hop::GameObject* clone);
+// World bounds of those colliders; false when the item has none.
+bool ItemBounds(const hop::GameObject* clone, hop::Vec3& min, hop::Vec3& max);
 
 // Checks `config`, which `builder` has just built (BuildConfig or LoadLevelConfig, nothing moved since):
 // unknown template ids, the number of start trampolines and goals, a goal that something solid covers

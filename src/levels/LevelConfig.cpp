@@ -52,9 +52,10 @@ void ItemData::Fields(hop::FieldVisitor& v) {
     v("position", position);
     v("rotation", rotation);
     v("scale", scale);
-    v("rotatorData", rotatorData);
-    v("moverData", moverData);
-    v("shakerData", shakerData);
+    const bool loading = v.Loading();
+    if (loading || rotatorData.Present()) v("rotatorData", rotatorData);
+    if (loading || moverData.Present()) v("moverData", moverData);
+    if (loading || shakerData.Present()) v("shakerData", shakerData);
 }
 
 void LevelConfig::Fields(hop::FieldVisitor& v) {

@@ -93,6 +93,17 @@ public:
     const Levels::MoverData& MoverData() const { return moverData; }
     const Levels::ShakerData& ShakerData() const { return shakerData; }
 
+    // The level editor places items and chooses which settings records an item carries.
+    void SetPosition(hop::Vec3 p) { position = p; }
+    void SetRotation(hop::Quat q) { rotation = q; }
+    void SetScale(hop::Vec3 s) { scale = s; }
+    void SetRecordsPresent(bool rotator, bool mover, bool shaker) {
+        rotatorData._present = rotator;
+        moverData._present = mover;
+        shakerData._present = shaker;
+    }
+
+    // Writing visits only the records the item carries.
     void Fields(hop::FieldVisitor& v);
 
 private:

@@ -309,4 +309,19 @@ bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
     return true;
 }
 
+namespace {
+bool RootHas(const Template& t, std::string_view type, int depth) {
+    const Json& root = t.Root();
+    if (!root.is_object()) return false;
+    if (auto c = root.find("components"); c != root.end() && c->is_array())
+        for (const Json& comp : *c)
+            if (comp.is_object() && comp.value("type", std::string()) == type) return true;
+    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
+        if (auto bt = Resources::Load<Template>(base->get<std::string>())) return RootHas(*bt, type, depth + 1);
+    return false;
+}
+}  // namespace
+
+bool RootHasComponent(const Template& t, std::string_view type) { return RootHas(t, type, 0); }
+
 }  // namespace hop

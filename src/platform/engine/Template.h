@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Resources.h"
@@ -36,6 +37,9 @@ private:
     std::unique_ptr<nlohmann::json> root_;
     std::string file_;
 };
+
+// Whether the template's root object carries a component of this type (its base templates' included).
+bool RootHasComponent(const Template& t, std::string_view type);
 
 // Creates the template's objects under parent (keeping the template's local placement). Returns null,
 // after logging an error naming the file and place, when the data is broken.
