@@ -1,11 +1,12 @@
 #include "platform/render/Interpolation.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace hop {
@@ -32,22 +33,30 @@ RenderInterpolation& RenderInterpolation::Instance() {
     return system;
 }
 
+void RenderInterpolation::OnSceneUnload() {
+    entries_.clear();
+    stepped_.clear();
+}
+
+// The world's own list of enabled bodies: no scan of the scene's components.
 void RenderInterpolation::PhysicsStep(float) {
-    Scene* scene = Engine::ActiveScene();
-    if (!scene) return;
+    PhysicsWorld* world = PhysicsWorld::IfExists();
+    if (!world || !Engine::ActiveScene()) return;
     ++step_;
-    static std::vector<Rigidbody*> bodies;
-    bodies.clear();
-    scene->FindAll(bodies);
-    for (Rigidbody* body : bodies) {
+    stepped_.clear();
+    for (Rigidbody* body : world->Bodies()) {
         GameObject* obj = body->gameObject();
+        if (!obj->ActiveInHierarchy()) continue;
         const Transform& t = obj->transform();
         Vec3 p = t.Position();
         Quat q = t.Rotation();
-        auto [it, added] = entries_.try_emplace(obj);
-        Entry& e = it->second;
-        if (added || e.object.Get() != obj || e.step != step_ - 1) {
+        const uint32_t slot = obj->Slot();
+        if (slot >= entries_.size()) entries_.resize(std::max<size_t>(slot + 1, entries_.size() * 2));
+        Entry& e = entries_[slot];
+        if (e.step == step_) continue;  // two bodies on one object
+        if (e.object != obj || e.gen != obj->Gen() || e.step != step_ - 1) {
             e.object = obj;
+            e.gen = obj->Gen();
             e.prevPos = p;
             e.prevRot = q;
         } else {
@@ -57,16 +66,19 @@ void RenderInterpolation::PhysicsStep(float) {
         e.curPos = p;
         e.curRot = q;
         e.step = step_;
+        stepped_.push_back(slot);
     }
-    // Bodies gone or off since the last step.
-    for (auto it = entries_.begin(); it != entries_.end();)
-        it = it->second.step == step_ ? std::next(it) : entries_.erase(it);
 }
 
-bool RenderInterpolation::PoseOf(const GameObject* key, const Entry& e, float f, DrawnPose& pose) {
-    GameObject* obj = e.object.Get();
-    if (!obj || obj != key) return false;
-    const Transform& t = obj->transform();
+const RenderInterpolation::Entry* RenderInterpolation::Find(const GameObject* obj) const {
+    const uint32_t slot = obj->Slot();
+    if (slot >= entries_.size()) return nullptr;
+    const Entry& e = entries_[slot];
+    return e.step == step_ && e.object == obj && e.gen == obj->Gen() && obj->Alive() ? &e : nullptr;
+}
+
+bool RenderInterpolation::PoseOf(const Entry& e, float f, DrawnPose& pose) {
+    const Transform& t = e.object->transform();
     Vec3 p = t.Position();
     Quat q = t.Rotation();
     // Moved since the step, or jumped in it: drawn where it is.
@@ -80,21 +92,22 @@ bool RenderInterpolation::PoseOf(const GameObject* key, const Entry& e, float f,
 }
 
 void RenderInterpolation::Prepare() {
-    poses_.clear();
+    ++prepared_;
     if (!enabled) return;
     const float f = Time::StepFraction();
-    for (auto& [key, e] : entries_) {
-        DrawnPose pose;
-        if (PoseOf(key, e, f, pose)) poses_.emplace(key, pose);
+    for (uint32_t slot : stepped_) {
+        Entry& e = entries_[slot];
+        // Removed since the step: its memory may already be gone, so the generation is checked first.
+        if (Object::Generation(slot) != e.gen) continue;
+        if (PoseOf(e, f, e.pose)) e.prepared = prepared_;
     }
 }
 
 Vec3 RenderInterpolation::DrawnPoint(const GameObject* obj, Vec3 world) const {
-    if (!enabled || Time::InFixedStep() || entries_.empty()) return world;
+    if (!enabled || Time::InFixedStep() || stepped_.empty()) return world;
     for (const GameObject* o = obj; o;) {
-        auto it = entries_.find(o);
         DrawnPose pose;
-        if (it != entries_.end() && PoseOf(o, it->second, Time::StepFraction(), pose)) return pose(world);
+        if (const Entry* e = Find(o); e && PoseOf(*e, Time::StepFraction(), pose)) return pose(world);
         const Transform* parent = o->transform().Parent();
         o = parent ? parent->gameObject() : nullptr;
     }
@@ -103,10 +116,9 @@ Vec3 RenderInterpolation::DrawnPoint(const GameObject* obj, Vec3 world) const {
 
 const DrawnPose& RenderInterpolation::PoseFor(const GameObject* obj) const {
     static const DrawnPose kNone;
-    if (poses_.empty()) return kNone;
+    if (!enabled || stepped_.empty()) return kNone;
     for (const GameObject* o = obj; o;) {
-        auto it = poses_.find(o);
-        if (it != poses_.end()) return it->second;
+        if (const Entry* e = Find(o); e && e->prepared == prepared_) return e->pose;
         const Transform* parent = o->transform().Parent();
         o = parent ? parent->gameObject() : nullptr;
     }

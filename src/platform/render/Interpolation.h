@@ -6,7 +6,8 @@
 // changes only what is drawn, never a transform. A body moved outside the steps (a reset, a
 // teleport) is drawn where it is.
 
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -31,7 +32,7 @@ public:
     RenderInterpolation() { order = 50; }  // after the physics world has written the poses
 
     void PhysicsStep(float fixedDelta) override;
-    void OnSceneUnload() override { entries_.clear(); }
+    void OnSceneUnload() override;
 
     // Gathers this frame's drawn poses; call once before drawing.
     void Prepare();
@@ -46,18 +47,26 @@ public:
     static bool enabled;
 
 private:
+    // One per body's object, kept at the object's slot: lookups walking up a renderer's parents are
+    // an index and a generation check, and nothing is allocated once the table has grown.
     struct Entry {
-        Ref<GameObject> object;
+        GameObject* object = nullptr;
+        uint32_t gen = 0;
         Vec3 prevPos, curPos;
         Quat prevRot, curRot;
-        int64_t step = 0;
+        int64_t step = -1;      // the last step that recorded it
+        int64_t prepared = -1;  // the Prepare whose pose it holds
+        DrawnPose pose;
     };
+    // The live entry of obj (stepped in the last step), or null.
+    const Entry* Find(const GameObject* obj) const;
     // The drawn pose of one entry at step fraction f; false when it is drawn where it is.
-    static bool PoseOf(const GameObject* key, const Entry& e, float f, DrawnPose& pose);
+    static bool PoseOf(const Entry& e, float f, DrawnPose& pose);
 
-    std::unordered_map<const GameObject*, Entry> entries_;
-    std::unordered_map<const GameObject*, DrawnPose> poses_;
+    std::vector<Entry> entries_;    // by object slot
+    std::vector<uint32_t> stepped_; // slots recorded in the last step
     int64_t step_ = 0;
+    int64_t prepared_ = 0;
 };
 
 }  // namespace hop
