@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -353,8 +354,17 @@ void PhysicsWorld::Step(float dt) {
     stepping_ = true;
     ++stepCount_;
     SyncIn(dt);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0, t1;
+    if (costs) t0 = Clock::now();
     for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->BeforeWorldStep(dt);
+    if (costs) t1 = Clock::now();
     world_->stepSimulation(dt, 0, dt);
+    if (costs) {
+        ++costs->steps;
+        costs->ropes += std::chrono::duration<double>(t1 - t0).count();
+        costs->bullet += std::chrono::duration<double>(Clock::now() - t1).count();
+    }
     WriteBack();
     ScanContacts();
     stepping_ = false;

@@ -26,8 +26,19 @@ inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()};
 // What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 
+// Where physics time goes, added up while PhysicsWorld::costs points at one (benchmarks; off in play).
+struct StepCosts {
+    int64_t steps = 0;
+    double bullet = 0;    // seconds in Bullet's own step
+    double ropes = 0;     // seconds in the rope solvers, all of it
+    double carrying = 0;  // of that, the work of ropes that touched a ball in the step
+    double idle = 0;      // and of awake ropes that touched none
+};
+
 class PhysicsWorld final : public EngineSystem {
 public:
+    static inline StepCosts* costs = nullptr;
+
     // The world, created and added to the engine loop on first use.
     static PhysicsWorld& Get();
     // Null until something made the world.

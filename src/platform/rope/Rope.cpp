@@ -40,6 +40,7 @@ void Rope::Fields(FieldVisitor& v) {
     particleCount_ = std::max(particleCount_, 3);
     if (particleMass_ < 1e-4f) particleMass_ = 1e-4f;
     if (n != particleCount_ || scale != restLengthScale_) bound_ = false;
+    if (v.GetMode() != FieldVisitor::Mode::Save) Wake();
 }
 
 void Rope::Attach(RopeSolver* solver) {
@@ -149,7 +150,9 @@ bool Rope::Bind() {
     touching_.reserve(4);
     touchingNow_.reserve(4);
     ignores_.reserve(4);
+    passing_.reserve(4);
     bound_ = true;
+    Wake();
     return true;
 }
 

@@ -51,11 +51,17 @@ public:
     void SetDamping(float d) { damping_ = d < 0 ? 0 : d; }
     // Half the rope's thickness: the ball's surface rests this far from the rope's centre line.
     float Thickness() const { return thickness_; }
-    void SetThickness(float t) { thickness_ = t < 0 ? 0 : t; }
+    void SetThickness(float t) {
+        thickness_ = t < 0 ? 0 : t;
+        Wake();
+    }
     float ParticleMass() const { return particleMass_; }
     void SetParticleMass(float m) { particleMass_ = m > 1e-4f ? m : 1e-4f; }
     float GravityScale() const { return gravityScale_; }
-    void SetGravityScale(float g) { gravityScale_ = g; }
+    void SetGravityScale(float g) {
+        gravityScale_ = g;
+        Wake();
+    }
     // Share of the way a particle between two slack segments moves, each substep, to the middle of its
     // neighbours: slack parts of the rope straighten instead of keeping whatever shape they had.
     float SlackSmoothing() const { return slackSmoothing_; }
@@ -72,6 +78,11 @@ public:
     // their last two step poses; a rope that jumped in that step is drawn as it is. out is resized to
     // the particle count (no allocation once it has held that many).
     void DrawnParticles(float fraction, std::vector<Vec3>& out) const;
+    // Asleep: still, with still pins and no ball within reach, so the solver skips it until a ball
+    // comes near or a pin moves (its particles keep their places; it wakes from rest).
+    bool Asleep() const { return asleep_; }
+    // Wakes it now (a change the solver cannot see, such as a setting).
+    void Wake() { asleep_ = false; stillSteps_ = 0; }
     // Index of the particle bound to the control pin (-1 without one).
     int32_t ControlParticle() const { return controlIndex_; }
     // Lays the particles out again along start pin - control pin - end pin, at rest.
@@ -127,6 +138,10 @@ private:
 
     bool bound_ = false;
     bool registered_ = false;
+    bool asleep_ = false;
+    bool pinsMoved_ = false;  // in this step
+    int32_t stillSteps_ = 0;  // steps in a row it could have slept
+    double cost_ = 0;         // seconds of solver work in this step, when measured
     int32_t controlIndex_ = -1;
     std::vector<Vec3> x_;
     std::vector<Vec3> prev_;       // at the start of the substep

@@ -1,6 +1,7 @@
 #include "platform/rope/RopeSolver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/Fields.h"
@@ -21,6 +22,25 @@ namespace {
 
 // Beyond contact distance plus this, a ball counts as out of a rope's reach.
 constexpr float kReachMargin = 0.05f;
+// A sleeping rope wakes when a ball's path over the step comes this close to it beyond its reach; a
+// rope falls asleep only with every ball farther than the second margin.
+constexpr float kWakeMargin = 0.25f;
+constexpr float kSleepMargin = 0.5f;
+
+// Adds the time since it was made to a rope's step cost while physics costs are measured.
+class CostTimer {
+public:
+    explicit CostTimer(double& into) : into_(PhysicsWorld::costs ? &into : nullptr) {
+        if (into_) t0_ = std::chrono::steady_clock::now();
+    }
+    ~CostTimer() {
+        if (into_) *into_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+
+private:
+    double* into_;
+    std::chrono::steady_clock::time_point t0_;
+};
 
 }  // namespace
 
@@ -52,6 +72,10 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("sleepSteps", sleepSteps_);
     v("launchIgnoreSteps", launchIgnoreSteps_);
     v("launchClearSteps", launchClearSteps_);
+    v("ropeSleepSpeed", ropeSleepSpeed_);
+    v("ropeSleepSteps", ropeSleepSteps_);
+    if (v.GetMode() != FieldVisitor::Mode::Save)
+        for (Rope* r : ropes_) r->Wake();
     int64_t layers = bodyLayers_;
     v("bodyLayers", layers);
     bodyLayers_ = static_cast<uint32_t>(layers);
@@ -148,6 +172,8 @@ void RopeSolver::Gather(float dt) {
         }
         if (!near) continue;
         b.body = rb;
+        b.lo = lo;
+        b.hi = hi;
         b.pos = b.start;
         b.planeCount = rb->planeCount_;
         for (int i = 0; i < b.planeCount; ++i) {
@@ -162,7 +188,11 @@ void RopeSolver::Gather(float dt) {
 void RopeSolver::BeforeWorldStep(float dt) {
     // Pins: where they were at the end of the last step, and where they are now.
     float pinTravel = 0;
+    const Vec3 gravity = PhysicsWorld::Get().Gravity();
+    const bool gravityChanged = !(gravity == lastGravity_);
+    lastGravity_ = gravity;
     for (Rope* r : ropes_) {
+        r->cost_ = 0;
         if (!r->bound_ && !r->Bind()) continue;
         if (!r->startPin_ || !r->endPin_) {
             r->bound_ = false;
@@ -175,7 +205,13 @@ void RopeSolver::BeforeWorldStep(float dt) {
         r->pinTo_[0] = a;
         r->pinTo_[1] = b;
         r->pinTo_[2] = c;
-        for (int i = 0; i < 3; ++i) pinTravel = std::max(pinTravel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
+        float travel = 0;
+        for (int i = 0; i < 3; ++i) travel = std::max(travel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
+        pinTravel = std::max(pinTravel, travel);
+        r->pinsMoved_ = travel > 1e-6f;
+        r->touchingNow_.clear();
+        if (r->asleep_ && (r->pinsMoved_ || gravityChanged)) r->Wake();
+        if (r->asleep_) continue;  // neither particles nor pins moved: its box stands
         Vec3 lo = r->x_[0], hi = r->x_[0];
         for (const Vec3& p : r->x_) {
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
@@ -187,9 +223,10 @@ void RopeSolver::BeforeWorldStep(float dt) {
         }
         r->boundsMin_ = lo;
         r->boundsMax_ = hi;
-        r->touchingNow_.clear();
     }
     Gather(dt);
+    for (Rope* r : ropes_)
+        if (r->asleep_) WakeOrKeepAsleep(*r);
 
     // Ignores run down; one ends early once its ball is out of reach.
     for (Rope* r : ropes_) {
@@ -244,7 +281,8 @@ void RopeSolver::BeforeWorldStep(float dt) {
 void RopeSolver::Substep(float h, float alpha) {
     const Vec3 g = PhysicsWorld::Get().Gravity();
     for (Rope* r : ropes_) {
-        if (!r->bound_) continue;
+        if (!r->bound_ || r->asleep_) continue;
+        CostTimer timer(r->cost_);
         const float keep = std::max(0.0f, 1.0f - r->damping_ * h);
         const Vec3 gr = g * r->gravityScale_;
         const size_t n = r->x_.size();
@@ -272,12 +310,15 @@ void RopeSolver::Substep(float h, float alpha) {
         for (Ball& b : balls_) {
             b.contactCount = 0;
             for (Rope* r : ropes_)
-                if (r->bound_ && !r->IsIgnoring(b.raw)) SolveContacts(b, *r, h);
+                if (r->bound_ && !r->asleep_ && !r->IsIgnoring(b.raw)) {
+                    CostTimer timer(r->cost_);
+                    SolveContacts(b, *r, h);
+                }
         }
         // The ropes carry the balls lying on them: each ball's mass joins the particles it rests on
         // for the chain solve, and the ball then moves with its contact points.
         for (Rope* r : ropes_)
-            if (r->bound_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+            if (r->bound_ && !r->asleep_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
         for (Ball& b : balls_) {
             if (b.contactCount == 0 || b.invMass <= 0) continue;
             float share = 1.0f / (b.invMass * static_cast<float>(b.contactCount));
@@ -291,7 +332,10 @@ void RopeSolver::Substep(float h, float alpha) {
             }
         }
         for (Rope* r : ropes_)
-            if (r->bound_) SolveChain(*r, h);
+            if (r->bound_ && !r->asleep_) {
+                CostTimer timer(r->cost_);
+                SolveChain(*r, h);
+            }
         for (Ball& b : balls_) {
             if (b.contactCount > 0) {
                 Vec3 move;
@@ -311,7 +355,7 @@ void RopeSolver::Substep(float h, float alpha) {
         }
     }
     for (Rope* r : ropes_) {
-        if (!r->bound_) continue;
+        if (!r->bound_ || r->asleep_) continue;
         const float inv = 1.0f / h;
         for (size_t i = 0; i < r->x_.size(); ++i) r->v_[i] = (r->x_[i] - r->prev_[i]) * inv;
     }
@@ -551,8 +595,43 @@ void RopeSolver::EndStep(float dt) {
                 if (b.raw == rb) radius = b.radius;
             notices_.push_back({Ref<Rope>(r), now, n, c + n * radius, -rb->Velocity()});
         }
+        if (PhysicsWorld::costs) (r->touchingNow_.empty() ? PhysicsWorld::costs->idle : PhysicsWorld::costs->carrying) += r->cost_;
+        SleepIfQuiet(*r, dt);
         r->touching_.swap(r->touchingNow_);
     }
+}
+
+bool RopeSolver::Near(const Ball& b, const Rope& r, float margin) {
+    float m = b.radius + r.thickness_ + kReachMargin + margin;
+    return b.lo.x - m <= r.boundsMax_.x && b.hi.x + m >= r.boundsMin_.x && b.lo.y - m <= r.boundsMax_.y &&
+           b.hi.y + m >= r.boundsMin_.y;
+}
+
+void RopeSolver::WakeOrKeepAsleep(Rope& r) {
+    for (const Ball& b : balls_) {
+        if (Near(b, r, kWakeMargin)) {
+            r.Wake();
+            return;
+        }
+    }
+    // Awake, the rope would have let a ball that passed up through it go once out of its reach.
+    if (!r.passing_.empty())
+        for (const Ball& b : balls_)
+            r.passing_.erase(std::remove_if(r.passing_.begin(), r.passing_.end(),
+                                            [&](const Ref<Rigidbody>& rb) { return rb.Get() == b.raw; }),
+                             r.passing_.end());
+}
+
+void RopeSolver::SleepIfQuiet(Rope& r, float dt) {
+    if (!r.bound_ || r.asleep_ || ropeSleepSteps_ <= 0) return;
+    bool quiet = r.touchingNow_.empty() && !r.pinsMoved_;
+    for (size_t i = 0; quiet && i < balls_.size(); ++i) quiet = !Near(balls_[i], r, kSleepMargin);
+    const float limit = ropeSleepSpeed_ * dt;
+    for (size_t i = 0; quiet && i < r.x_.size(); ++i) quiet = (r.x_[i] - r.stepStart_[i]).SqrLength() <= limit * limit;
+    r.stillSteps_ = quiet ? r.stillSteps_ + 1 : 0;
+    if (r.stillSteps_ < ropeSleepSteps_) return;
+    r.asleep_ = true;
+    std::fill(r.v_.begin(), r.v_.end(), Vec3{});
 }
 
 void RopeSolver::DeliverNotices() {

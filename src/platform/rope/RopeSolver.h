@@ -70,6 +70,12 @@ public:
     void SetLaunchIgnoreSteps(int32_t n) { launchIgnoreSteps_ = n < 0 ? 0 : n; }
     int32_t LaunchClearSteps() const { return launchClearSteps_; }
     void SetLaunchClearSteps(int32_t n) { launchClearSteps_ = n < 0 ? 0 : n; }
+    // A rope with no ball near, still pins and no particle faster than ropeSleepSpeed for
+    // ropeSleepSteps steps in a row sleeps (is skipped) until a ball comes near or a pin moves (0: never).
+    float RopeSleepSpeed() const { return ropeSleepSpeed_; }
+    void SetRopeSleepSpeed(float s) { ropeSleepSpeed_ = s < 0 ? 0 : s; }
+    int32_t RopeSleepSteps() const { return ropeSleepSteps_; }
+    void SetRopeSleepSteps(int32_t n) { ropeSleepSteps_ = n < 0 ? 0 : n; }
     // The layers whose balls the ropes carry.
     uint32_t BodyLayers() const { return bodyLayers_; }
     void SetBodyLayers(uint32_t mask) { bodyLayers_ = mask; }
@@ -116,6 +122,7 @@ private:
         Vec3 vel;         // solved velocity
         Vec3 accel;       // gravity and forces over the step
         Vec3 landing;     // velocity the world should end the step with
+        Vec3 lo, hi;      // box of its predicted path over the step
         int32_t planeCount = 0;
         Vec3 planePoint[4];
         Vec3 planeNormal[4];
@@ -138,6 +145,10 @@ private:
     void SolveContacts(Ball& b, Rope& r, float h);
     void EndStep(float dt);
     bool RopesStillUnder(const Ball& b) const;
+    // Whether a ball's path over the step comes within margin of the rope's box (beyond its reach).
+    static bool Near(const Ball& b, const Rope& r, float margin);
+    void WakeOrKeepAsleep(Rope& r);
+    void SleepIfQuiet(Rope& r, float dt);
 
     int32_t iterations_ = 8;
     int32_t minSubsteps_ = 4;
@@ -154,6 +165,9 @@ private:
     int32_t launchIgnoreSteps_ = 15;
     int32_t launchClearSteps_ = 4;
     uint32_t bodyLayers_ = 0xffffffffu;
+    float ropeSleepSpeed_ = 0.05f;
+    int32_t ropeSleepSteps_ = 10;
+    Vec3 lastGravity_;
 
     std::vector<Rope*> ropes_;
     std::vector<Ball> balls_;
