@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ball/Player.h"
+#include "controls/Tutorial.h"
 #include "core/Hub.h"
 #include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Trace.h"
@@ -100,6 +102,9 @@ bool WriteStateDump(const std::string& file) {
     j.update(Root::Scripts::UI::UiStateDump::Dump());
     j["audio"] = {{"masterVolume", Audio::Volume()}};
     j["haptics"] = {{"enabled", Haptics::Enabled()}};
+    const Scene* scene = Engine::ActiveScene();
+    const auto* tutorial = scene ? scene->FindFirst<Root::Scripts::Control::Tutorial>() : nullptr;
+    j["tutorialHand"] = tutorial && tutorial->Active();
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return false;
     std::string text = j.dump() + "\n";
