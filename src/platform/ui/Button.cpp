@@ -3,6 +3,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
 
 namespace hop {
@@ -11,13 +12,25 @@ HOP_REGISTER_COMPONENT(Button);
 
 bool Button::IsInteractable() const { return interactable && GroupsInteractable(*gameObject()); }
 
+void Button::ScaleTo(Vec3 scale) {
+    scaleTween_.Kill();
+    if (pressDuration > 0) scaleTween_ = Tweens::Scale(transform(), scale, pressDuration).SetLink(this);
+    else transform().SetLocalScale(scale);
+}
+
 void Button::OnPointerDown(const PointerEventData&) {
     pressed_ = IsInteractable();
+    if (!pressed_) return;
+    if (!scaled_) restScale_ = transform().LocalScale();
+    scaled_ = true;
+    ScaleTo(restScale_ * pressScale);
 }
 
 void Button::OnPointerUp(const PointerEventData&) {
     clickArmed_ = pressed_;
     pressed_ = false;
+    if (scaled_) ScaleTo(restScale_);
+    scaled_ = false;
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
@@ -30,11 +43,15 @@ void Button::OnPointerClick(const PointerEventData&) {
 void Button::OnDisabled() {
     clickArmed_ = false;
     pressed_ = false;
+    scaleTween_.Kill();
+    if (scaled_) transform().SetLocalScale(restScale_);
+    scaled_ = false;
 }
 
 void Button::Fields(FieldVisitor& v) {
     v("interactable", interactable);
     v("pressScale", pressScale);
+    v("pressDuration", pressDuration);
 }
 
 }  // namespace hop

@@ -1,12 +1,13 @@
 #pragma once
 // Button: raises OnClick when a press and its release both land on it. It needs a raycast target on its
-// object or below it (an Image) to be hit. While pressed it is drawn scaled by pressScale about its pivot
-// (1: no feedback); the feedback is drawn only, so its transform's scale stays free for tweens and the
-// release is tested against its full size. A button that is not interactable, or is below a group that
-// is not, ignores the pointer but still blocks presses to what lies beneath.
+// object or below it (an Image) to be hit. A press shrinks its transform to pressScale of its scale over
+// pressDuration seconds (1: no feedback) and the release grows it back; the release is hit-tested with
+// the button at its rest scale, so a release at the edge of the shrunken button still clicks. A button that is not interactable, or is below a group that is not, ignores
+// the pointer but still blocks presses to what lies beneath.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace hop {
@@ -16,12 +17,20 @@ class Button : public Component, public PointerHandler {
 public:
     bool interactable = true;
     float pressScale = 0.95f;
+    float pressDuration = 0.08f;
     Event<> OnClick;
 
     bool IsInteractable() const;
     bool IsPressed() const { return pressed_; }
-    // The drawn scale now: pressScale while pressed, else 1.
-    float FeedbackScale() const { return pressed_ ? pressScale : 1.0f; }
+    // Runs fn with the button at its rest scale (the release's hit test), then puts the press back.
+    template <class Fn>
+    void AtRest(Fn&& fn) {
+        if (!scaled_) return fn();
+        Vec3 now = transform().LocalScale();
+        transform().SetLocalScale(restScale_);
+        fn();
+        transform().SetLocalScale(now);
+    }
 
     void OnPointerDown(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
@@ -30,8 +39,13 @@ public:
     void Fields(FieldVisitor& v) override;
 
 private:
+    void ScaleTo(Vec3 scale);
+
     bool pressed_ = false;
     bool clickArmed_ = false;
+    bool scaled_ = false;  // shrunk by a press, not yet given back its rest scale
+    Vec3 restScale_{1, 1, 1};
+    Tween scaleTween_;
 };
 
 }  // namespace hop

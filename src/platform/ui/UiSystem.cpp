@@ -27,13 +27,10 @@ struct WalkState {
     void* context;
 };
 
-// drawSpace follows space with the press feedback of buttons, which is drawn but never hit-tested, so
-// a shrinking button still takes the release at its edge.
-void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const UiSpace& parentSpace,
-           const UiSpace& parentDrawSpace, float alpha, bool blocks, bool isRoot) {
+void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const UiSpace& parentSpace, float alpha,
+           bool blocks, bool isRoot) {
     if (!obj->Alive() || !obj->ActiveSelf()) return;
     const RectTransform* rt = nullptr;
-    float feedback = 1;
     for (const auto& c : obj->Components()) {
         if (!c->Alive()) continue;
         Component* p = c.get();
@@ -46,26 +43,22 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
                 alpha *= g->alpha;
                 blocks = blocks && g->blocksRaycasts;
             }
-        } else if (auto* b = dynamic_cast<Button*>(p)) {
-            feedback *= b->FeedbackScale();
         }
     }
     UiRect rect;
-    UiSpace space, drawSpace;
+    UiSpace space;
     Vec2 pivot;
     if (isRoot) {
         rect = ScreenRectOfReference();
         pivot = rect.Center();
     } else {
         LayoutChild(parentRect, parentSpace, *obj, rt, rect, space, &pivot);
-        Vec3 s = obj->transform().LocalScale();
-        drawSpace = ScaledSpace(parentDrawSpace, pivot, Vec2{s.x, s.y} * feedback);
     }
     UiVisit v;
     v.screenRect = space.Apply(rect);
-    v.drawRect = drawSpace.Apply(rect);
-    v.drawPivot = drawSpace.Apply(pivot);
-    v.drawScale = drawSpace.scale;
+    v.drawRect = v.screenRect;
+    v.drawPivot = space.Apply(pivot);
+    v.drawScale = space.scale;
     v.blocksRaycasts = blocks;
     for (const auto& c : obj->Components()) {
         if (!c->Alive() || !c->Enabled()) continue;
@@ -75,7 +68,7 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
             w.fn(w.context, v);
         }
     }
-    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, drawSpace, alpha, blocks, false);
+    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
 }
 
 bool Running(const Component* c) { return c && c->IsActiveAndEnabled(); }
@@ -106,7 +99,7 @@ void UiSystem::Walk(Visitor fn, void* context) {
     WalkState w{fn, context};
     UiRect screen = ScreenRectOfReference();
     for (Canvas* c : canvases_)
-        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, UiSpace{}, 1, true, true);
+        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, 1, true, true);
 }
 
 Graphic* UiSystem::Raycast(Vec2 p) {
@@ -203,7 +196,10 @@ void UiSystem::Release(Vec2 p) {
     pressedHandler_ = nullptr;
     if (!pressed) return;
     // What lies under the release is decided before any handler changes the UI.
-    Graphic* g = Raycast(p);
+    // A button shrunk by its press is hit-tested at its rest size, so a release at its edge clicks.
+    Graphic* g = nullptr;
+    if (auto* button = dynamic_cast<Button*>(pressed)) button->AtRest([&] { g = Raycast(p); });
+    else g = Raycast(p);
     bool click = g && FindPointerHandler(g->gameObject()) == pressed;
     Ref<Component> keep = pressed;
     if (Running(pressed)) handler->OnPointerUp(e);

@@ -81,20 +81,25 @@ UiVisit VisitOf(const char* name) {
     return f.found;
 }
 
-TEST_F(ButtonTest, PressFeedbackIsDrawnOnlyAndAReleaseAtTheEdgeStillClicks) {
+TEST_F(ButtonTest, APressShrinksTheButtonAndAReleaseAtItsEdgeStillClicks) {
+    button->pressScale = 0.9f;
     button->transform().SetLocalScale({2, 1, 1});  // 600 x 120 on screen
     Down({835, 1015});                              // 5 pixels inside the top-right corner
-    Frame();
+    for (int i = 0; i < 10; ++i) Frame();
     EXPECT_TRUE(button->IsPressed());
-    EXPECT_EQ(button->transform().LocalScale(), (Vec3{2, 1, 1}));
+    EXPECT_NEAR(button->transform().LocalScale().x, 1.8f, 1e-4f);
+    EXPECT_NEAR(button->transform().LocalScale().y, 0.9f, 1e-4f);
     UiVisit v = VisitOf("Button");
-    EXPECT_EQ(v.screenRect, (UiRect{{240, 900}, {840, 1020}}));
-    EXPECT_EQ(v.drawRect, (UiRect{{255, 903}, {825, 1017}}));
-    EXPECT_EQ(VisitOf("Label").drawRect, v.drawRect);  // children shrink with it
+    EXPECT_NEAR(v.screenRect.max.x, 810, 0.01f) << "the rectangle itself shrinks about the pivot";
+    EXPECT_NEAR(VisitOf("Label").screenRect.max.x, 810, 0.01f) << "children shrink with it";
+    EXPECT_FALSE(v.screenRect.Contains({835, 1015}));
     Up({835, 1015});
     Frame();
-    EXPECT_EQ(g_clicks, 1);
-    EXPECT_EQ(VisitOf("Button").drawRect, v.screenRect);
+    EXPECT_EQ(g_clicks, 1) << "released inside the rest rectangle";
+    EXPECT_EQ(backdropClicks, 0);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(button->transform().LocalScale(), (Vec3{2, 1, 1})) << "back at rest";
+    EXPECT_EQ(VisitOf("Button").screenRect, (UiRect{{240, 900}, {840, 1020}}));
 }
 
 TEST_F(ButtonTest, TurningNonInteractableMidPressCancelsTheClick) {
