@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/InputScript.h"
+#include "app/Services.h"
 
 #include <SDL2/SDL.h>
 
@@ -198,6 +199,10 @@ int RunApp(const Options& o) {
         // Registered after the profile's own start-up work, so it runs after the record is read.
         Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
+    if (std::string error; !StartServices(o, error)) {
+        std::fprintf(stderr, "hopline: %s\n", error.c_str());
+        return 2;
+    }
     if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
     Engine::LoadScene(project->startScene);
     int rc = o.headless ? RunHeadless(o) : RunWindow(o);
@@ -209,6 +214,7 @@ int RunApp(const Options& o) {
         }
     }
     Engine::Reset();
+    StopServices();
     Trace::Close();
     return rc;
 }

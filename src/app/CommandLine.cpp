@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ads/AdProvider.h"
+#include "platform/net/WebRequest.h"
+
 namespace hop {
 
 const char* UsageText() {
@@ -18,6 +21,9 @@ const char* UsageText() {
            "  --trace FILE        write one JSON line per event raised\n"
            "  --dump-state FILE   write the game's state as JSON at exit\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
+           "  --probe-url URL     page fetched by the connectivity probe\n"
+           "  --offline           airplane mode: no network, every web request fails\n"
+           "  --ads PROVIDER      ad provider: none (default) or house\n"
            "  --help              show this text\n";
 }
 
@@ -79,6 +85,21 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.trace)) return false;
         } else if (a == "--dump-state") {
             if (!value(o.dumpState)) return false;
+        } else if (a == "--probe-url") {
+            if (!value(o.probeUrl)) return false;
+            std::string why;
+            if (!WebRequests::IsValidUrl(o.probeUrl, why)) {
+                error = "--probe-url \"" + o.probeUrl + "\" " + why;
+                return false;
+            }
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            if (!Ads::Create(o.ads)) {
+                error = "--ads needs none or house, not \"" + o.ads + "\"";
+                return false;
+            }
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

@@ -18,6 +18,9 @@ struct Options {
     std::string input;
     std::string trace;
     std::string dumpState;
+    std::string probeUrl;      // "" keeps the built-in probe address
+    std::string ads = "none";  // ad provider
+    bool offline = false;
     bool help = false;
 };
 

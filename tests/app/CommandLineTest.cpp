@@ -25,6 +25,9 @@ TEST(CommandLineTest, FlagsAndBadValues) {
     EXPECT_EQ(o.seed.value(), 0xFFFFFFFFu);
     EXPECT_EQ(o.level.value(), 7);
     EXPECT_EQ(o.dumpState, "d.json");
+    ASSERT_TRUE(Parse({"--probe-url", "http://127.0.0.1:8/ok", "--offline"}, o, err)) << err;
+    EXPECT_EQ(o.probeUrl, "http://127.0.0.1:8/ok");
+    EXPECT_TRUE(o.offline);
 
     struct Bad {
         std::vector<std::string> args;
@@ -32,7 +35,10 @@ TEST(CommandLineTest, FlagsAndBadValues) {
     };
     for (const Bad& b : {Bad{{"--frames"}, "--frames needs a value"}, Bad{{"--frames", "ten"}, "whole number"},
                          Bad{{"--level", "0"}, "level number >= 1"}, Bad{{"--seed", "99999999999"}, "32-bit"},
-                         Bad{{"--fly"}, "unknown option \"--fly\""}}) {
+                         Bad{{"--fly"}, "unknown option \"--fly\""},
+                         Bad{{"--probe-url", "example.com"}, "is not a URL"},
+                         Bad{{"--probe-url", "file:///etc/passwd"}, "not an http:// or https:// address"},
+                         Bad{{"--ads", "acme"}, "--ads needs none or house"}}) {
         Options x;
         std::string e;
         EXPECT_FALSE(Parse(b.args, x, e));

@@ -64,7 +64,7 @@ struct GameRun {
 
 GameRun PlayFile(int level, const std::string& scriptPath, int frames) {
     hoptest::TempDir dir;
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --level " + std::to_string(level) +
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --level " + std::to_string(level) +
                             " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR +
                             "' --save '" + dir.File("store") + "' --input '" + scriptPath +
                             "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +

@@ -11,10 +11,12 @@
 //
 // A routine runs at once until its first wait. Waits: NextFrame{}, Seconds{t} (scaled game time,
 // counted down by each later frame's duration, done when no longer positive; always at least one
-// frame), NextPhysicsStep{}, EndOfFrame{} (after drawing), WaitUntil{fn}, and another Routine
+// frame), NextPhysicsStep{}, EndOfFrame{} (after drawing), WaitUntil{fn}, anything with AsWait() (a web
+// request), and another Routine
 // (runs it and resumes when it ends). A routine ends when it returns, is stopped by its handle, or its
 // host is removed or its host's object deactivated.
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -61,6 +63,14 @@ public:
         std::suspend_always await_transform(EndOfFrame);
         std::suspend_always await_transform(Seconds s);
         std::suspend_always await_transform(WaitUntil w);
+        // Anything that says how to wait for it (a web request): co_await thing.
+        template <class T>
+            requires requires(T& t) {
+                { t.AsWait() } -> std::same_as<WaitUntil>;
+            }
+        std::suspend_always await_transform(T& thing) {
+            return await_transform(thing.AsWait());
+        }
         struct ChildAwaiter {
             bool done;
             bool await_ready() const noexcept { return done; }
