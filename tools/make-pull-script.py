@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a --input script for the headless game from a list of pulls.
 
-A pull is FRAME:MOVES:DX:DY[:HOLD]: press at FRAME, then MOVES drag events of (DX, DY) reference pixels
-on consecutive frames, hold HOLD frames (default 2) and release. DY < 0 pulls the pin down; DX < 0 pulls
+A pull is FRAME:MOVES:DX:DY[:HOLD[:X:Y]]: press at FRAME (at X, Y; default 540, 700), then MOVES drag
+events of (DX, DY) reference pixels on consecutive frames, hold HOLD frames (default 2) and release.
+hopline-solve writes its pulls the same way, as [frame, moves, dx, dy, hold, x, y]. DY < 0 pulls the pin down; DX < 0 pulls
 it left, which launches the ball up and to the right. Keep |(DX, DY)| at most 50 px: the control pin
 ignores longer jumps. The first press (on the lobby) also starts the level.
 
@@ -26,7 +27,7 @@ def pulls_to_events(pulls):
             raise ValueError(f"pull at frame {frame} starts before the previous one ends (frame {last})")
         if (dx * dx + dy * dy) ** 0.5 > 50:
             raise ValueError(f"pull at frame {frame}: a move of ({dx}, {dy}) px is longer than 50 px")
-        x, y = START
+        x, y = (float(pull[5]), float(pull[6])) if len(pull) > 6 else START
         events.append({"frame": frame, "type": "down", "x": x, "y": y})
         f = frame
         for _ in range(moves):
@@ -43,8 +44,8 @@ def pulls_to_events(pulls):
 
 def parse_spec(text):
     parts = text.split(":")
-    if len(parts) not in (4, 5):
-        raise argparse.ArgumentTypeError(f"{text!r}: expected FRAME:MOVES:DX:DY[:HOLD]")
+    if len(parts) not in (4, 5, 7):
+        raise argparse.ArgumentTypeError(f"{text!r}: expected FRAME:MOVES:DX:DY[:HOLD[:X:Y]]")
     return [float(p) for p in parts]
 
 

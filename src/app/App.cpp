@@ -115,10 +115,7 @@ bool WriteStateDump(const std::string& file) {
 
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
-    for (int i = 0; i < frames; ++i) {
-        g_script.Feed(Time::FrameCount() + 1);
-        Engine::Frame(kHeadlessDelta);
-    }
+    for (int i = 0; i < frames; ++i) HeadlessFrame();
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
     return 0;
@@ -172,7 +169,7 @@ int RunWindow(const Options& o) {
 
 }  // namespace
 
-int RunApp(const Options& o) {
+int StartGame(const Options& o) {
     Resources::SetRoot(FindAssets(o));
     auto project = Resources::Load<ProjectSettings>("project");
     if (!project) {
@@ -187,6 +184,7 @@ int RunApp(const Options& o) {
         std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
         return 1;
     }
+    g_script = InputScript();
     if (!o.input.empty()) {
         std::string error;
         if (!g_script.Load(o.input, error)) {
@@ -205,7 +203,17 @@ int RunApp(const Options& o) {
     }
     if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
     Engine::LoadScene(project->startScene);
-    int rc = o.headless ? RunHeadless(o) : RunWindow(o);
+    return 0;
+}
+
+void HeadlessFrame() {
+    g_script.Feed(Time::FrameCount() + 1);
+    Engine::Frame(kHeadlessDelta);
+}
+
+InputScript& GameInput() { return g_script; }
+
+int EndGame(const Options& o, int rc) {
     if (!o.dumpState.empty()) {
         Root::Scripts::Hub::LevelLoaded.Unsubscribe(&OnLevelLoadedForDump);
         if (rc == 0 && !WriteStateDump(o.dumpState)) {
@@ -217,6 +225,11 @@ int RunApp(const Options& o) {
     StopServices();
     Trace::Close();
     return rc;
+}
+
+int RunApp(const Options& o) {
+    if (int rc = StartGame(o)) return rc;
+    return EndGame(o, o.headless ? RunHeadless(o) : RunWindow(o));
 }
 
 }  // namespace hop

@@ -2,10 +2,20 @@
 // Runs the game: window mode or headless, as the command line says.
 
 #include "app/CommandLine.h"
+#include "app/InputScript.h"
 
 namespace hop {
 
 // Returns the process exit code.
 int RunApp(const Options& options);
+
+// RunApp in three parts, for a driver that runs the headless frames itself (hopline-solve): the set-up
+// (0, or the exit code of a failure), one headless frame (the input script's events of the frame, then
+// a fixed 1/60 s frame), and the end (state dump, engine reset; returns the exit code).
+int StartGame(const Options& options);
+void HeadlessFrame();
+int EndGame(const Options& options, int rc);
+// The input script HeadlessFrame feeds from; a driver may append events to it as it goes.
+InputScript& GameInput();
 
 }  // namespace hop

@@ -57,6 +57,11 @@ bool InputScript::Load(const std::string& file, std::string& error) {
     return true;
 }
 
+void InputScript::Append(int64_t frame, const PointerEvent& event) {
+    if (!events_.empty() && frame < events_.back().frame) frame = events_.back().frame;
+    events_.push_back({frame, event, events_.size()});
+}
+
 void InputScript::Feed(int64_t frame) {
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Scripted& s = events_[next_++];

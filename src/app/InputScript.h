@@ -16,6 +16,8 @@ class InputScript {
 public:
     // Reads the file; false with error "FILE: /events/3/type: ..." when it is not a valid script.
     bool Load(const std::string& file, std::string& error);
+    // Adds an event after the loaded ones; frames must not go back (hopline-solve's pulls as it plays them).
+    void Append(int64_t frame, const PointerEvent& event);
     // Pushes the events of the given frame (call before running that frame).
     void Feed(int64_t frame);
     bool Finished() const { return next_ >= events_.size(); }

@@ -230,16 +230,27 @@ TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
     EXPECT_EQ(speeds[2], speeds[0]);
 }
 
-TEST(PlayTest, EveryAuthoredLevelIsWonByItsScript) {
-    struct Case {
-        int level;
-        int frames;  // the last pull's press plus the flight and the complete delay
-    };
-    for (const Case& c : {Case{1, 520}, Case{2, 720}, Case{3, 700}, Case{4, 850}, Case{5, 1300}}) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
-        const std::string script = "level_" + std::to_string(c.level) + "_win.json";
-        ExpectWin(Play(c.level, script, c.frames), c.level, script);
-    }
+// The authored levels, by their files.
+int LevelCount() {
+    int n = 0;
+    while (std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json")) ++n;
+    return n;
 }
+
+// Every authored level is won by its committed line (hopline-solve's output, which says how many
+// frames the replay needs to see the level complete).
+class LevelWinTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
+    const int level = GetParam();
+    const std::string script = "level_" + std::to_string(level) + "_win.json";
+    ASSERT_TRUE(std::filesystem::exists(kScripts / script)) << "no winning line committed for level " << level;
+    const hop::Json j = ReadJson((kScripts / script).string());
+    const int frames = j.contains("frames") ? j["frames"].get<int>() : j["events"].back()["frame"].get<int>() + 400;
+    ExpectWin(Play(level, script, frames), level, script);
+}
+
+INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, LevelCount() + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
