@@ -39,6 +39,7 @@ struct RenderContext {
         std::string text;
         uint64_t font = 0;
         int pixels = 0;
+        int wrap = 0;  // wrap length in pixels, 0: only at newlines
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         int64_t used = 0;
@@ -164,16 +165,17 @@ TTF_Font* FontFor(const std::string& file, int pixels) {
 
 // The cached picture of a text at a pixel size, drawn again when the text, font or size changed.
 const RenderContext::TextEntry& CachedText(RenderContext& ctx, uint64_t key, const std::string& text, const Font& font,
-                                           int pixels, int wrapAlign) {
+                                           int pixels, int wrapAlign, int wrap = 0) {
     auto& e = ctx.texts[key];
     e.used = ctx.frame;
-    if (e.text == text && e.font == font.Id() && e.pixels == pixels && e.texture) return e;
+    if (e.text == text && e.font == font.Id() && e.pixels == pixels && e.wrap == wrap && e.texture) return e;
     if (e.texture) SDL_DestroyTexture(e.texture);
-    e = {text, font.Id(), pixels, nullptr, 0, 0, ctx.frame};
+    e = {text, font.Id(), pixels, wrap, nullptr, 0, 0, ctx.frame};
     TTF_Font* f = FontFor(font.File(), pixels);
     if (!f) return e;
     TTF_SetFontWrappedAlign(f, wrapAlign);
-    if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, 0)) {
+    if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255},
+                                                          static_cast<Uint32>(wrap))) {
         e.texture = SDL_CreateTextureFromSurface(ctx.renderer, surf);
         e.w = surf->w;
         e.h = surf->h;
@@ -184,6 +186,44 @@ const RenderContext::TextEntry& CachedText(RenderContext& ctx, uint64_t key, con
         }
     }
     return e;
+}
+
+// The largest pixel size from maxPixels down to minPixels at which the text, wrapped at wrap pixels
+// (0: newlines only), fits w x h pixels; remembered per element until the text or the box changes.
+int FitPixels(uint64_t key, const std::string& text, const Font& font, int maxPixels, int minPixels, int wrap, int w,
+              int h) {
+    struct Fit {
+        std::string text;
+        uint64_t font = 0;
+        int maxPixels = 0, minPixels = 0, wrap = 0, w = 0, h = 0, result = 0;
+    };
+    static std::unordered_map<uint64_t, Fit> fits;
+    Fit& f = fits[key];
+    if (f.result > 0 && f.text == text && f.font == font.Id() && f.maxPixels == maxPixels && f.minPixels == minPixels &&
+        f.wrap == wrap && f.w == w && f.h == h)
+        return f.result;
+    f = {text, font.Id(), maxPixels, minPixels, wrap, w, h, minPixels};
+    auto fits_at = [&](int pixels) {
+        TTF_Font* ttf = FontFor(font.File(), pixels);
+        if (!ttf) return true;
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap));
+        if (!surf) return true;
+        bool ok = surf->w <= w + 1 && surf->h <= h + 1;
+        SDL_FreeSurface(surf);
+        return ok;
+    };
+    if (fits_at(maxPixels)) {
+        f.result = maxPixels;
+        return f.result;
+    }
+    // Binary search: lo always fits (or is the floor), hi never does.
+    int lo = minPixels, hi = maxPixels;
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        (fits_at(mid) ? lo : hi) = mid;
+    }
+    f.result = lo;
+    return f.result;
 }
 
 // Local coordinates of a renderer to drawable pixels: origin plus the images of the local axes.
@@ -558,14 +598,34 @@ public:
 
     void Label(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
                const UiRect& box, Color color) override {
-        int pixels = std::clamp(static_cast<int>(std::lround(fontSize * sy_)), 4, 512);
+        Draw(key, text, font, fontSize, alignment, box, color, PixelsFor(fontSize), 0);
+    }
+
+    void FittedLabel(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
+                     const UiRect& box, Color color, const TextFit& fit) override {
+        int pixels = PixelsFor(fontSize);
+        int wrap = fit.wrap ? std::max(1, static_cast<int>(std::lround(box.Width() * sx_))) : 0;
+        if (fit.minFontSize > 0) {
+            int floor = std::min(pixels, PixelsFor(fit.minFontSize));
+            pixels = FitPixels(key, text, font, pixels, floor, wrap, static_cast<int>(std::lround(box.Width() * sx_)),
+                               static_cast<int>(std::lround(box.Height() * sy_)));
+        }
+        Draw(key, text, font, fontSize * pixels / PixelsFor(fontSize), alignment, box, color, pixels, wrap);
+    }
+
+private:
+    int PixelsFor(float fontSize) const { return std::clamp(static_cast<int>(std::lround(fontSize * sy_)), 4, 512); }
+
+    // The text's picture at pixels (wrapped at wrap drawable pixels), sized as fontSize reference
+    // pixels and placed in the box by the alignment.
+    void Draw(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
+              const UiRect& box, Color color, int pixels, int wrap) {
         int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
         int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
         // UI texts share the text cache with the world's renderers; the top bit keeps their keys apart.
         int wrapAlign = column == 0 ? TTF_WRAPPED_ALIGN_LEFT : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
-        const RenderContext::TextEntry& e = CachedText(ctx_, key | (uint64_t{1} << 63), text, font, pixels, wrapAlign);
+        const RenderContext::TextEntry& e = CachedText(ctx_, key | (uint64_t{1} << 63), text, font, pixels, wrapAlign, wrap);
         if (!e.texture) return;
-        // The picture's size in reference pixels, placed in the box by the alignment.
         float w = e.w * fontSize / pixels, h = e.h * fontSize / pixels;
         float x0 = column == 0 ? box.min.x : column == 2 ? box.max.x - w : box.Center().x - w * 0.5f;
         float y0 = row == 0 ? box.max.y - h : row == 2 ? box.min.y : box.Center().y - h * 0.5f;
@@ -575,7 +635,6 @@ public:
         p_.Quad(corners, uvs, color);
     }
 
-private:
     Vec2 Px(Vec2 r) const { return {ox_ + r.x * sx_, oy_ - r.y * sy_}; }
     static Vec2 Uv(Vec2 uv) { return {uv.x, 1 - uv.y}; }
     Painter& p_;

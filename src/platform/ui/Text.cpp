@@ -14,6 +14,9 @@ void Text::Fields(FieldVisitor& v) {
     v("alignment", alignment);
     v("shadowColor", shadowColor);
     v("shadowOffset", shadowOffset);
+    v("wrap", wrap);
+    v("shrinkToFit", shrinkToFit);
+    v("minFontSize", minFontSize);
     GraphicFields(v);
 }
 

@@ -2,6 +2,8 @@
 // Text: a label drawn inside its rectangle, aligned by alignment; newlines start new lines. font is a
 // TTF asset (null: the bundled default font); fontSize is the line height in reference pixels. Texts
 // do not catch presses unless raycastTarget is set, so a label never blocks the element beneath it.
+// wrap breaks lines at the rectangle's width; shrinkToFit lowers the size until the text fits the
+// rectangle (not below minFontSize).
 // The shadow fades with the label (group alpha).
 
 #include <cstdint>
@@ -12,6 +14,12 @@
 #include "platform/ui/Graphic.h"
 
 namespace hop {
+
+// How a text meets its box: wrap at the box's width; shrink (down to minFontSize) until it fits.
+struct TextFit {
+    bool wrap = false;
+    float minFontSize = 0;  // reference pixels; 0: never shrink
+};
 
 enum class TextAnchor : int32_t {
     UpperLeft = 0, UpperCenter, UpperRight,
@@ -31,6 +39,11 @@ public:
     // its alpha is 0): lifts a light label off a light background.
     Color shadowColor{0, 0, 0, 0};
     Vec2 shadowOffset{0, -6};
+    // Wrap at the rectangle's width; shrink to fit the rectangle, never below minFontSize (long reward
+    // names on the bar's label).
+    bool wrap = false;
+    bool shrinkToFit = false;
+    int32_t minFontSize = 20;
 
     void SetText(std::string value) { text = std::move(value); }
 

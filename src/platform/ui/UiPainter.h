@@ -25,6 +25,13 @@ public:
     // A text inside box. key names the element across frames, so its rendered picture can be kept.
     virtual void Label(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
                        const UiRect& box, Color color) = 0;
+    // A text fitted to its box: wrapped at the box's width, and with minFontSize > 0 shrunk (not below
+    // it) until it fits the box. Painters that cannot measure texts draw it as Label does.
+    virtual void FittedLabel(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
+                             const UiRect& box, Color color, const TextFit& fit) {
+        (void)fit;
+        Label(key, text, font, fontSize, alignment, box, color);
+    }
 };
 
 }  // namespace hop

@@ -252,6 +252,12 @@ void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
     float size = static_cast<float>(t.fontSize) * std::fabs(v.drawScale.y);
     if (size <= 0) return;
     uint64_t key = (uint64_t{t.Slot()} << 32) | t.Gen();
+    const bool fitted = t.wrap || t.shrinkToFit;
+    const TextFit fit{t.wrap, t.shrinkToFit ? static_cast<float>(t.minFontSize) * std::fabs(v.drawScale.y) : 0};
+    auto label = [&](const UiRect& box, Color color) {
+        if (fitted) painter.FittedLabel(key, t.text, *font, size, t.alignment, box, color, fit);
+        else painter.Label(key, t.text, *font, size, t.alignment, box, color);
+    };
     if (t.shadowColor.a > 0) {
         Color sc = t.shadowColor;
         sc.a *= c.a;
@@ -259,9 +265,9 @@ void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
         UiRect box = v.drawRect;
         box.min += off;
         box.max += off;
-        painter.Label(key, t.text, *font, size, t.alignment, box, sc);
+        label(box, sc);
     }
-    painter.Label(key, t.text, *font, size, t.alignment, v.drawRect, c);
+    label(v.drawRect, c);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Text.h"
 #include "support/TestSupport.h"
 
 using namespace hop;
@@ -225,3 +226,50 @@ TEST(TextureTest, ReadsOnlyThePngHeaderForItsSize) {
 }
 
 }  // namespace
+
+// A UI text too long for its box: drawn past the box as it is, inside it when shrunk to fit (also when
+// wrapped first).
+TEST(FittedTextTest, AShrunkTextStaysInsideItsBox) {
+    hoptest::TempDir dir;
+    dir.Write("scenes/Ui.json", R"({ "objects": [
+      { "name": "Cam", "position": [0, 0, -10],
+        "components": [ { "type": "Camera", "orthographicSize": 5.69, "backgroundColor": "#000000" } ] },
+      { "name": "Canvas", "components": [ { "type": "Canvas" } ],
+        "children": [ { "name": "Label", "components": [
+          { "type": "RectTransform", "sizeDelta": [300, 120] },
+          { "type": "Text", "text": "A REWARD WITH A LONG NAME", "fontSize": 80, "color": "#ffffff" } ] } ] }
+    ]})");
+    std::filesystem::create_directories(dir.File("fonts"));
+    std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir.File("fonts/DejaVuSans-Bold.ttf"));
+    hoptest::ResetEngine(dir.Path());
+    Engine::LoadScene("scenes/Ui");
+    ASSERT_EQ(Engine::SceneError(), "");
+    auto* text = Engine::ActiveScene()->Find("Canvas/Label")->GetComponent<Text>();
+    ASSERT_TRUE(text);
+    // The box on the 540 x 960 shot: centred, 150 x 60 pixels.
+    struct Case {
+        const char* what;
+        bool wrap, shrink;
+        bool inside;
+    };
+    const Case cases[] = {{"as it is", false, false, false}, {"shrunk", false, true, true}, {"wrapped and shrunk", true, true, true}};
+    for (const Case& c : cases) {
+        text->wrap = c.wrap;
+        text->shrinkToFit = c.shrink;
+        text->minFontSize = 8;
+        std::string file = dir.File(std::string("fit") + (c.wrap ? "w" : "") + (c.shrink ? "s" : "") + ".png");
+        ASSERT_TRUE(RenderSystem::RenderOffscreenPng(kW, kH, file));
+        Picture shot(file);
+        ASSERT_TRUE(shot.Ok());
+        int outside = 0, inside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (shot.At(x, y).r < 128) continue;
+                bool in = x >= 195 - 2 && x <= 345 + 2 && y >= 450 - 2 && y <= 510 + 2;
+                (in ? inside : outside)++;
+            }
+        EXPECT_GT(inside, 100) << c.what;
+        EXPECT_EQ(outside == 0, c.inside) << c.what << ": " << outside << " pixels outside the box";
+    }
+    Engine::Reset();
+}
