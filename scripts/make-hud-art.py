@@ -157,7 +157,7 @@ def vertical(top, bottom, y0, y1):
 
 def panel(root):
     # The settings popup's card: white, navy outline, an indigo band at the top for the title.
-    w, h = 860, 900
+    w, h = 860, 720
     p = Picture(w, h)
     card = [rbox(w / 2, h / 2 + 6, w / 2 - 14, h / 2 - 20, 64)]
     p.shape(card, WHITE, width=10, shadow=12)
