@@ -202,6 +202,8 @@ int StartGame(const Options& o) {
         return 2;
     }
     if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
+    // Headless runs play through SDL's dummy driver: the mixer and its channels work, nothing is heard.
+    Audio::Open(o.headless ? "dummy" : "");
     Engine::LoadScene(project->startScene);
     return 0;
 }
@@ -223,6 +225,7 @@ int EndGame(const Options& o, int rc) {
     }
     Engine::Reset();
     StopServices();
+    Audio::Close(/*keepDevice=*/true);  // the process ends: no need to wait for the device's thread
     Trace::Close();
     return rc;
 }

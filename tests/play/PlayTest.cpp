@@ -253,4 +253,46 @@ TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
 INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, LevelCount() + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
+std::vector<Event> Sounds(const GameRun& run, const std::string& name) {
+    std::vector<Event> out;
+    for (const Event& e : run.All("Audio.Play"))
+        if (e.args[0] == name) out.push_back(e);
+    return out;
+}
+
+TEST(PlayTest, LevelOnesWinningLineSoundsItsLaunchesCoinsAndGoalInOrder) {
+    const GameRun run = Play(1, "level_1_win.json", 480);
+    ASSERT_EQ(run.rc, 0) << run.log;
+    const std::optional<Event> finish = run.State("Finish");
+    ASSERT_TRUE(finish);
+    const std::vector<Event> launches = run.All("ControlPin.Launch"), twangs = Sounds(run, "Launch"),
+                             coins = Sounds(run, "Coin"), goals = Sounds(run, "Goal");
+    ASSERT_EQ(twangs.size(), launches.size());
+    for (size_t i = 0; i < launches.size(); ++i) EXPECT_EQ(twangs[i].frame, launches[i].frame);
+    ASSERT_FALSE(coins.empty());
+    EXPECT_GT(coins.front().frame, twangs.front().frame);
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0].frame, finish->frame);
+    EXPECT_GT(goals[0].frame, coins.back().frame);
+    // Sound is on in a new record: everything is heard; coins picked in a row climb in pitch.
+    for (const Event& e : run.All("Audio.Play")) EXPECT_GT(e.args[1].get<float>(), 0) << e.args;
+    ASSERT_GE(coins.size(), 2u);
+    EXPECT_GT(coins[1].args[2].get<float>(), coins[0].args[2].get<float>());
+    const std::vector<Event> music = run.All("Audio.Music");
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0].frame, 1);
+}
+
+TEST(PlayTest, TheSawLineSoundsTheBreakAndTheFailure) {
+    const GameRun run = Play(3, "level_3_saw.json", 420);
+    ASSERT_EQ(run.rc, 0) << run.log;
+    const std::optional<Event> destroyed = run.State("Destroy"), failed = run.State("Failed");
+    ASSERT_TRUE(destroyed && failed);
+    const std::vector<Event> breaks = Sounds(run, "SawBreak"), fails = Sounds(run, "Fail");
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(breaks[0].frame, destroyed->frame);
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_EQ(fails[0].frame, failed->frame);
+}
+
 }  // namespace

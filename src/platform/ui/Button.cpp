@@ -18,6 +18,8 @@ void Button::ScaleTo(Vec3 scale) {
     else transform().SetLocalScale(scale);
 }
 
+void Button::OnCreated() { clickSound.Load(); }
+
 void Button::OnPointerDown(const PointerEventData&) {
     pressed_ = IsInteractable();
     if (!pressed_) return;
@@ -37,7 +39,9 @@ void Button::OnPointerClick(const PointerEventData&) {
     // Only a press that began while interactable clicks, and only if still interactable at release.
     bool armed = clickArmed_;
     clickArmed_ = false;
-    if (armed && IsInteractable()) OnClick.Raise();
+    if (!armed || !IsInteractable()) return;
+    (clickSound.sound.empty() ? s_defaultClick : clickSound).Play();
+    OnClick.Raise();
 }
 
 void Button::OnDisabled() {
@@ -52,6 +56,7 @@ void Button::Fields(FieldVisitor& v) {
     v("interactable", interactable);
     v("pressScale", pressScale);
     v("pressDuration", pressDuration);
+    v("clickSound", clickSound);
 }
 
 }  // namespace hop
