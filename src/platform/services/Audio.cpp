@@ -21,26 +21,26 @@ namespace {
 
 // SDL_mixer, and the few SDL calls it needs, reached through dlopen: linking it would pull its codec
 // and synthesiser libraries into every run, headless ones included.
-#define HOP_MIXER_CALLS(X) \
-    X(SDL_SetHintWithPriority) \
-    X(SDL_InitSubSystem) \
-    X(SDL_QuitSubSystem) \
-    X(SDL_GetError) \
+#define HOP_MIXER_CALLS(X)       \
+    X(SDL_SetHintWithPriority)   \
+    X(SDL_InitSubSystem)         \
+    X(SDL_QuitSubSystem)         \
+    X(SDL_GetError)              \
     X(SDL_GetCurrentAudioDriver) \
-    X(Mix_OpenAudioDevice) \
-    X(Mix_CloseAudio) \
-    X(Mix_AllocateChannels) \
-    X(Mix_QuickLoad_RAW) \
-    X(Mix_FreeChunk) \
-    X(Mix_PlayChannelTimed) \
-    X(Mix_Volume) \
-    X(Mix_MasterVolume) \
-    X(Mix_HaltChannel) \
-    X(Mix_LoadMUS) \
-    X(Mix_FreeMusic) \
-    X(Mix_FadeInMusic) \
-    X(Mix_FadeOutMusic) \
-    X(Mix_HaltMusic) \
+    X(Mix_OpenAudioDevice)       \
+    X(Mix_CloseAudio)            \
+    X(Mix_AllocateChannels)      \
+    X(Mix_QuickLoad_RAW)         \
+    X(Mix_FreeChunk)             \
+    X(Mix_PlayChannelTimed)      \
+    X(Mix_Volume)                \
+    X(Mix_MasterVolume)          \
+    X(Mix_HaltChannel)           \
+    X(Mix_LoadMUS)               \
+    X(Mix_FreeMusic)             \
+    X(Mix_FadeInMusic)           \
+    X(Mix_FadeOutMusic)          \
+    X(Mix_HaltMusic)             \
     X(Mix_VolumeMusic)
 
 struct Mixer {
@@ -56,11 +56,11 @@ struct Mixer {
             error = e ? e : "libSDL2_mixer-2.0.so.0 not found";
             return false;
         }
-#define HOP_MIXER_LOOKUP(name)                                 \
-    name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));                \
-    if (!name) {                                                     \
+#define HOP_MIXER_LOOKUP(name)                                        \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));    \
+    if (!name) {                                                      \
         error = std::string("libSDL2_mixer-2.0.so.0 lacks ") + #name; \
-        return false;                                                \
+        return false;                                                 \
     }
         HOP_MIXER_CALLS(HOP_MIXER_LOOKUP)
 #undef HOP_MIXER_LOOKUP
@@ -102,8 +102,12 @@ std::array<Voice, Audio::kChannels> g_voices;
 Mix_Music* g_music = nullptr;
 std::string g_musicLoaded;  // the path g_music was loaded from
 
-uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // Reads a PCM WAV (8 or 16 bit, mono or stereo) as mono 16-bit samples; with samples null only checks
 // that it is one.
@@ -114,7 +118,8 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         return false;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a WAV file";
         return false;
     }
@@ -133,8 +138,8 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
             bits = Le16(body + 14);
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             if (size > left) {
-                error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " + std::to_string(left) +
-                        " follow)";
+                error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " +
+                        std::to_string(left) + " follow)";
                 return false;
             }
             data = body;
@@ -146,10 +151,11 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         error = "no format chunk";
         return false;
     }
-    if (format != 1 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || rate < 4000 || rate > 192000) {
-        error = "unsupported format (PCM 8 or 16 bit, mono or stereo only; this one: format " + std::to_string(format) +
-                ", " + std::to_string(bits) + " bit, " + std::to_string(channels) + " channels, " +
-                std::to_string(rate) + " Hz)";
+    if (format != 1 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || rate < 4000 ||
+        rate > 192000) {
+        error = "unsupported format (PCM 8 or 16 bit, mono or stereo only; this one: format " +
+                std::to_string(format) + ", " + std::to_string(bits) + " bit, " + std::to_string(channels) +
+                " channels, " + std::to_string(rate) + " Hz)";
         return false;
     }
     const size_t frame = static_cast<size_t>(channels) * (bits / 8);
@@ -188,7 +194,8 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate
 
 void MakeChunk(Variant& v) {
     if (!g_output || v.chunk) return;
-    v.chunk = g_mixer.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
+    v.chunk = g_mixer.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()),
+                                        static_cast<Uint32>(v.pcm.size() * 2));
 }
 
 void FreeChunks() {
@@ -200,7 +207,9 @@ void FreeChunks() {
             }
 }
 
-int ToMixer(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int ToMixer(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 std::string NameOf(std::string_view path) {
     size_t slash = path.find_last_of('/');
@@ -218,10 +227,12 @@ void EnsureOutput() {
         Log::Warning("Audio: no sound output (" + error + "); the game plays silently");
         return;
     }
-    if (!g_driver.empty()) g_mixer.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, g_driver.c_str(), SDL_HINT_OVERRIDE);
+    if (!g_driver.empty())
+        g_mixer.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, g_driver.c_str(), SDL_HINT_OVERRIDE);
     if (g_mixer.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         g_mixer.Mix_OpenAudioDevice(Audio::kRate, AUDIO_S16SYS, 1, 512, nullptr, 0) != 0) {
-        Log::Warning(std::string("Audio: no sound output (") + g_mixer.SDL_GetError() + "); the game plays silently");
+        Log::Warning(std::string("Audio: no sound output (") + g_mixer.SDL_GetError() +
+                     "); the game plays silently");
         g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -254,7 +265,9 @@ bool StartMusic(float fadeIn) {
     return true;
 }
 
-bool Busy(const Voice& v, double now) { return v.sound != kNoSound && now >= v.start && now < v.end; }
+bool Busy(const Voice& v, double now) {
+    return v.sound != kNoSound && now >= v.start && now < v.end;
+}
 
 }  // namespace
 
@@ -285,8 +298,12 @@ void Audio::Close(bool keepDevice) {
     s_musicVolume = 0;
 }
 
-bool Audio::HasOutput() { return g_output; }
-const std::string& Audio::DriverName() { return g_driverName; }
+bool Audio::HasOutput() {
+    return g_output;
+}
+const std::string& Audio::DriverName() {
+    return g_driverName;
+}
 
 void Audio::SetVolume(float volume) {
     s_volume = std::clamp(volume, 0.0f, 1.0f);
@@ -324,7 +341,8 @@ SoundId Audio::Load(std::string_view path, float minPitch, float maxPitch) {
         int st = static_cast<int>(std::lround(12 * std::log2(std::max(pitch, 1e-3f))));
         return std::clamp(st, kLowestSemitone, kHighestSemitone);
     };
-    int lo = std::min(semitone(std::min(minPitch, maxPitch)), 0), hi = std::max(semitone(std::max(minPitch, maxPitch)), 0);
+    int lo = std::min(semitone(std::min(minPitch, maxPitch)), 0),
+        hi = std::max(semitone(std::max(minPitch, maxPitch)), 0);
     for (int st = lo; st <= hi; ++st) {
         auto& v = s.variants[st - kLowestSemitone];
         if (v) continue;
@@ -415,8 +433,10 @@ void Audio::StopMusic(float fadeOut) {
     if (s_musicPath.empty()) return;
     s_musicPath.clear();
     if (!g_output) return;
-    if (fadeOut > 0) g_mixer.Mix_FadeOutMusic(static_cast<int>(fadeOut * 1000));
-    else g_mixer.Mix_HaltMusic();
+    if (fadeOut > 0)
+        g_mixer.Mix_FadeOutMusic(static_cast<int>(fadeOut * 1000));
+    else
+        g_mixer.Mix_HaltMusic();
 }
 
 SoundId Audio::ChannelSound(int channel) {
@@ -428,7 +448,11 @@ float Audio::ChannelVolume(int channel) {
     return ChannelSound(channel) != kNoSound ? g_voices[channel].volume : 0.0f;
 }
 
-int Audio::MixerMasterVolume() { return g_output ? g_mixer.Mix_MasterVolume(-1) : -1; }
-int Audio::MixerMusicVolume() { return g_output ? g_mixer.Mix_VolumeMusic(-1) : -1; }
+int Audio::MixerMasterVolume() {
+    return g_output ? g_mixer.Mix_MasterVolume(-1) : -1;
+}
+int Audio::MixerMusicVolume() {
+    return g_output ? g_mixer.Mix_VolumeMusic(-1) : -1;
+}
 
 }  // namespace hop

@@ -15,8 +15,8 @@
 //   without folder and extension), the volume it sounds at (master included) and its pitch.
 //
 // The mixer library is loaded and the device opened when the first sound or the music plays after
-// Open (about 10 ms), so start-up and a run that plays nothing never pay for it. Without Open, or when the library or the output device is missing,
-// everything behaves the same without output (one log line says so).
+// Open (about 10 ms), so start-up and a run that plays nothing never pay for it. Without Open, or when the
+// library or the output device is missing, everything behaves the same without output (one log line says so).
 
 #include <array>
 #include <cstdint>
