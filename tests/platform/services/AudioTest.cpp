@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Audio.h"
 #include "platform/services/SoundCue.h"
@@ -65,6 +66,7 @@ protected:
         Audio::Close();
         Audio::SetVolume(1);
         Audio::SetMuted(false);
+        hop::Engine::Reset();
     }
     static void Record(void* to, std::string_view name, float volume, float pitch) {
         static_cast<std::vector<Play>*>(to)->push_back({std::string(name), volume, pitch});
