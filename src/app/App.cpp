@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/EditorWindow.h"
 #include "app/InputScript.h"
 #include "app/Services.h"
 
@@ -167,6 +168,13 @@ int RunWindow(const Options& o) {
     return 0;
 }
 
+// The editor's play-tests keep a record of their own, beside the player's, which they never touch.
+std::string DefaultStoreFile(const Options& o) {
+    std::string file = SettingsStore::DefaultFile();
+    if (!o.edit) return file;
+    return (std::filesystem::path(file).parent_path() / "editor-settings.json").string();
+}
+
 }  // namespace
 
 int StartGame(const Options& o) {
@@ -179,7 +187,7 @@ int StartGame(const Options& o) {
     }
     Layers::Set(project->layers);
     Random::InitState(o.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-    SettingsStore::Open(o.save.empty() ? SettingsStore::DefaultFile() : o.save);
+    SettingsStore::Open(o.save.empty() ? DefaultStoreFile(o) : o.save);
     if (!o.trace.empty() && !Trace::Open(o.trace)) {
         std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
         return 1;
@@ -192,8 +200,8 @@ int StartGame(const Options& o) {
             return 2;
         }
     }
-    if (o.level) {
-        g_startLevel = *o.level;
+    if (o.level || o.edit) {
+        g_startLevel = o.edit ? *o.edit : *o.level;
         // Registered after the profile's own start-up work, so it runs after the record is read.
         Engine::OnStartup(StartupPhase::BeforeSceneLoad, &ApplyStartLevel);
     }
@@ -232,7 +240,7 @@ int EndGame(const Options& o, int rc) {
 
 int RunApp(const Options& o) {
     if (int rc = StartGame(o)) return rc;
-    return EndGame(o, o.headless ? RunHeadless(o) : RunWindow(o));
+    return EndGame(o, o.edit ? RunEditor(o) : o.headless ? RunHeadless(o) : RunWindow(o));
 }
 
 }  // namespace hop

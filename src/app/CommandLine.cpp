@@ -24,6 +24,7 @@ const char* UsageText() {
            "  --probe-url URL     page fetched by the connectivity probe\n"
            "  --offline           airplane mode: no network, every web request fails\n"
            "  --ads PROVIDER      ad provider: none (default) or house\n"
+           "  --edit N            open level N (a new one if it has no file) in the level editor\n"
            "  --help              show this text\n";
 }
 
@@ -73,6 +74,14 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.level = n;
+        } else if (a == "--edit") {
+            if (!value(v)) return false;
+            int n = 0;
+            if (!ParseNumber(v, n) || n < 1) {
+                error = "--edit needs a level number >= 1, not \"" + v + "\"";
+                return false;
+            }
+            o.edit = n;
         } else if (a == "--assets") {
             if (!value(o.assets)) return false;
         } else if (a == "--save") {
@@ -104,6 +113,10 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (o.edit && o.headless) {
+        error = "--edit opens the editor's window; it cannot run with --headless";
+        return false;
     }
     return true;
 }

@@ -15,6 +15,7 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string screenshot;
     std::optional<int> level;
+    std::optional<int> edit;  // --edit N: the level editor on level N
     std::string input;
     std::string trace;
     std::string dumpState;

@@ -38,7 +38,9 @@ TEST(CommandLineTest, FlagsAndBadValues) {
                          Bad{{"--fly"}, "unknown option \"--fly\""},
                          Bad{{"--probe-url", "example.com"}, "is not a URL"},
                          Bad{{"--probe-url", "file:///etc/passwd"}, "not an http:// or https:// address"},
-                         Bad{{"--ads", "acme"}, "--ads needs none or house"}}) {
+                         Bad{{"--ads", "acme"}, "--ads needs none or house"},
+                         Bad{{"--edit", "0"}, "level number >= 1"},
+                         Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"}}) {
         Options x;
         std::string e;
         EXPECT_FALSE(Parse(b.args, x, e));

@@ -273,6 +273,7 @@ void DrawText(UiPainter& painter, const Text& t, const UiVisit& v) {
 }  // namespace
 
 void UiSystem::Draw(UiPainter& painter) {
+    if (hidden_) return;
     Walk(
         [](void* ctx, const UiVisit& v) {
             auto& p = *static_cast<UiPainter*>(ctx);

@@ -48,6 +48,9 @@ public:
 
     // Draws the visible canvases, bottom to top (the render layer calls it after the world).
     void Draw(UiPainter& painter);
+    // A hidden UI is not drawn (the level editor shows the world alone); canvases keep their state.
+    void SetHidden(bool hidden) { hidden_ = hidden; }
+    bool Hidden() const { return hidden_; }
 
     // Reference pixels to the world plane z = 0 and back, through the main camera (without one, a view
     // 10 units high centred on the origin).
@@ -55,6 +58,7 @@ public:
     static Vec2 WorldToScreen(Vec3 worldPoint);
 
 private:
+    bool hidden_ = false;
     friend class Canvas;
     void Register(Canvas* c);
     void Unregister(Canvas* c);
