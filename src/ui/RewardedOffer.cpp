@@ -1,13 +1,14 @@
 #include "ui/RewardedOffer.h"
 
+#include "monetization/AdsController.h"
+#include "ui/ConnectionProbe.h"
+
 namespace Root::Scripts::UI {
 
-// Until the probe and the ads controller are built in, the device counts as offline with no ad loaded.
-hop::RoutineHandle RewardedOffer::Probe(hop::Component&, std::function<void(bool)> callback) {
-    if (callback) callback(false);
-    return {};
+hop::RoutineHandle RewardedOffer::Probe(hop::Component& host, std::function<void(bool)> callback) {
+    return host.StartRoutine(CheckInternetConnection(std::move(callback)));
 }
 
-bool RewardedOffer::RewardedLoaded() { return false; }
+bool RewardedOffer::RewardedLoaded() { return Monetization::AdsController::IsRewardedLoaded(); }
 
 }  // namespace Root::Scripts::UI

@@ -51,7 +51,7 @@ struct ScreenRun {
 };
 
 // Plays the level's script plus taps (each a press and, a frame later, a release at the button's
-// centre), for frames frames, with a fresh profile.
+// centre), for frames frames, with a fresh profile and no network.
 ScreenRun Play(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frames) {
     hoptest::TempDir dir;
     hop::Json input = ReadJson((kScripts / script).string());
@@ -61,7 +61,7 @@ ScreenRun Play(int level, const std::string& script, const std::vector<std::pair
     }
     const std::string in = dir.File("input.json");
     std::ofstream(in) << input.dump();
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --seed 7 --level " + std::to_string(level) +
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --seed 7 --level " + std::to_string(level) +
                             " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR + "' --save '" +
                             dir.File("store") + "' --input '" + in + "' --trace '" + dir.File("trace") +
                             "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") + "'";

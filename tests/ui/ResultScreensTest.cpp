@@ -15,6 +15,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Template.h"
+#include "platform/net/WebRequest.h"
 #include "platform/services/SettingsStore.h"
 #include "support/TestSupport.h"
 #include "ui/ScreenManager.h"
@@ -74,6 +75,7 @@ class ResultScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hoptest::LoadEmptyScene(dir_);
+        hop::WebRequests::SetOffline(true);  // the connectivity probe fails at once
         hop::Resources::SetRoot(HOPLINE_ASSETS_DIR);
         hop::SettingsStore::Open(dir_.File("store.json"));
         PlayerProfile::Load();
@@ -93,6 +95,7 @@ protected:
     }
     void TearDown() override {
         hop::Engine::Reset();
+        hop::WebRequests::SetOffline(false);
         hop::SettingsStore::Close();
     }
 
