@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -68,6 +69,46 @@ void EndOfRun() {
 
 InputScript g_script;
 
+// SIGINT, SIGTERM and SIGHUP end the run the way closing the window does, so the record is saved; a
+// second signal ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = &OnStopSignal;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// Two names for the same file: an output written there would destroy an input or another output.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec) return a == b;
+    auto cb = std::filesystem::weakly_canonical(b, ec);
+    return ec ? a == b : ca == cb;
+}
+
+// The files a run reads or writes must not overlap where one is written: "" when fine.
+std::string OverlappingFiles(const Options& o, const std::string& store) {
+    struct Named {
+        const char* flag;
+        const std::string& file;
+    };
+    const Named outputs[] = {{"--trace", o.trace}, {"--dump-state", o.dumpState}, {"--screenshot", o.screenshot}};
+    const Named all[] = {{"--input", o.input}, {"--save", store}, {"--trace", o.trace}, {"--dump-state", o.dumpState},
+                         {"--screenshot", o.screenshot}};
+    for (const Named& out : outputs)
+        for (const Named& other : all)
+            if (&out.file != &other.file && SameFile(out.file, other.file))
+                return std::string(out.flag) + " " + out.file + " is the same file as " + other.flag + " " +
+                       other.file;
+    return "";
+}
+
 // --level: stored as the player's level once the profile has loaded, before the first scene is built
 // (the debug options' Launch does the same, then reloads).
 int32_t g_startLevel = 0;
@@ -116,7 +157,7 @@ bool WriteStateDump(const std::string& file) {
 
 int RunHeadless(const Options& o) {
     int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
-    for (int i = 0; i < frames; ++i) HeadlessFrame();
+    for (int i = 0; i < frames && !g_stopSignal; ++i) HeadlessFrame();
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
     return 0;
@@ -132,7 +173,7 @@ int RunWindow(const Options& o) {
     bool running = true;
     while (running) {
         auto start = Clock::now();
-        running = Window::PumpEvents();
+        running = Window::PumpEvents() && !g_stopSignal;
         g_script.Feed(Time::FrameCount() + 1);
         float dt = std::chrono::duration<float>(start - last).count();
         if (frame > 0) frameTimes.Add(dt);
@@ -187,11 +228,19 @@ int StartGame(const Options& o) {
     }
     Layers::Set(project->layers);
     Random::InitState(o.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-    SettingsStore::Open(o.save.empty() ? DefaultStoreFile(o) : o.save);
-    if (!o.trace.empty() && !Trace::Open(o.trace)) {
-        std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
+    std::string store = o.save.empty() ? DefaultStoreFile(o) : o.save;
+    if (std::string overlap = OverlappingFiles(o, store); !overlap.empty()) {
+        std::fprintf(stderr, "hopline: %s; nothing was written\n", overlap.c_str());
+        return 2;
+    }
+    // A given store must be a file: saving over a device or a FIFO would replace it with a file.
+    std::error_code ec;
+    if (auto type = std::filesystem::status(store, ec).type(); !o.save.empty() &&
+        type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+        std::fprintf(stderr, "hopline: --save %s is not a regular file\n", store.c_str());
         return 1;
     }
+    // The script is read before any output is opened.
     g_script = InputScript();
     if (!o.input.empty()) {
         std::string error;
@@ -200,6 +249,12 @@ int StartGame(const Options& o) {
             return 2;
         }
     }
+    SettingsStore::Open(store);
+    if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
+        return 1;
+    }
+    CatchStopSignals();
     if (o.level || o.edit) {
         g_startLevel = o.edit ? *o.edit : *o.level;
         // Registered after the profile's own start-up work, so it runs after the record is read.
@@ -230,6 +285,11 @@ int EndGame(const Options& o, int rc) {
             std::fprintf(stderr, "hopline: cannot write the state dump %s\n", o.dumpState.c_str());
             rc = 1;
         }
+    }
+    if (SettingsStore::LastSaveFailed()) {
+        std::fprintf(stderr, "hopline: the player record could not be saved to %s (see the log above)\n",
+                     SettingsStore::SaveFile().c_str());
+        if (rc == 0) rc = 1;
     }
     Engine::Reset();
     StopServices();

@@ -45,6 +45,11 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             dst = argv[++i];
+            // An empty name would quietly mean the default file or folder.
+            if (dst.empty()) {
+                error = std::string(a) + " needs a file or folder name, not an empty text";
+                return false;
+            }
             return true;
         };
         std::string v;

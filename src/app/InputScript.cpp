@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
@@ -44,7 +45,9 @@ bool InputScript::Load(const std::string& file, std::string& error) {
         const char* names[2] = {"x", "y"};
         for (int k = 0; k < 2; ++k) {
             auto v = e.find(names[k]);
-            if (v == e.end() || !v->is_number() || !std::isfinite(v->get<double>())) {
+            // Finite and within the float range: a larger value would become infinity in the cast.
+            if (v == e.end() || !v->is_number() || !std::isfinite(v->get<double>()) ||
+                std::fabs(v->get<double>()) > std::numeric_limits<float>::max()) {
                 error = at + "/" + names[k] + ": expected a number of reference pixels";
                 return false;
             }

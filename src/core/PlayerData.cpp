@@ -50,16 +50,21 @@ bool ReadBool(const hop::Json& j, const char* name, bool& out) {
 
 }  // namespace
 
-std::optional<PlayerData> PlayerData::FromJson(const std::string& text) {
+std::optional<PlayerData> PlayerData::FromJson(const std::string& text, std::vector<std::string>* badFields) {
     if (text.empty()) return std::nullopt;
     hop::Json j;
     std::string error;
     if (!hop::ParseJson(text, j, error) || !j.is_object()) return std::nullopt;
     PlayerData d;
-    if (!ReadInt(j, "softCurrency", d.softCurrency) || !ReadInt(j, "currentLevel", d.currentLevel) ||
-        !ReadBool(j, "audioEnabled", d.audioEnabled) || !ReadBool(j, "vibrationEnabled", d.vibrationEnabled) ||
-        !ReadInt(j, "sessionCount", d.sessionCount))
-        return std::nullopt;
+    // One mistyped field costs that field only, never the balance or level beside it.
+    auto bad = [&](bool ok, const char* name) {
+        if (!ok && badFields) badFields->push_back(name);
+    };
+    bad(ReadInt(j, "softCurrency", d.softCurrency), "softCurrency");
+    bad(ReadInt(j, "currentLevel", d.currentLevel), "currentLevel");
+    bad(ReadBool(j, "audioEnabled", d.audioEnabled), "audioEnabled");
+    bad(ReadBool(j, "vibrationEnabled", d.vibrationEnabled), "vibrationEnabled");
+    bad(ReadInt(j, "sessionCount", d.sessionCount), "sessionCount");
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Root::Scripts {
 
@@ -18,10 +19,10 @@ struct PlayerData {
     // Compact JSON, fields in declaration order:
     // {"softCurrency":0,"currentLevel":1,"audioEnabled":true,"vibrationEnabled":true,"sessionCount":0}
     std::string ToJson() const;
-    // A record from a JSON object text; absent when the text is empty, not an object, or holds a known
-    // field of the wrong kind or out of range. A missing field keeps the new-record value; unknown
-    // fields are ignored.
-    static std::optional<PlayerData> FromJson(const std::string& text);
+    // A record from a JSON object text; absent when the text is empty or not a JSON object. Every
+    // readable field is taken; a missing field, or one of the wrong kind or out of range, keeps the
+    // new-record value, and the names of the latter are added to badFields. Unknown fields are ignored.
+    static std::optional<PlayerData> FromJson(const std::string& text, std::vector<std::string>* badFields = nullptr);
 
     bool operator==(const PlayerData&) const = default;
 };

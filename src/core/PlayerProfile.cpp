@@ -1,6 +1,8 @@
 #include "core/PlayerProfile.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Hub.h"
 #include "platform/engine/Engine.h"
@@ -56,22 +58,44 @@ void PlayerProfile::RemoveSoftCurrency(int32_t amount) {
     if (left >= 0 && left <= INT32_MAX) SetSoftCurrency(static_cast<int32_t>(left));
 }
 
+namespace {
+
+// Keeps a stored text that is about to be replaced, under the first free numbered key, so that a second
+// corruption never overwrites the copy of the first.
+std::string KeepAside(const std::string& text) {
+    std::string key = PlayerProfile::UnreadableDataKey;
+    for (int n = 2; hop::SettingsStore::HasKey(key); ++n)
+        key = std::string(PlayerProfile::UnreadableDataKey) + "." + std::to_string(n);
+    hop::SettingsStore::SetString(key, text);
+    return key;
+}
+
+}  // namespace
+
 void PlayerProfile::Load() {
     std::string text = hop::SettingsStore::GetString(PlayerDataKey);
-    _data = PlayerData::FromJson(text);
+    std::vector<std::string> badFields;
+    _data = PlayerData::FromJson(text, &badFields);
     if (!_data) {
         hop::Log::Warning("PlayerProfile:: Failed to load player prefs, creating a new instance");
         if (!text.empty()) {
             // The fresh record replaces the stored text at the next save; keep the old text beside it so
             // that a broken record is never lost without trace.
-            hop::SettingsStore::SetString(UnreadableDataKey, text);
-            hop::Log::Warning(std::string("PlayerProfile:: the unreadable record is kept under \"") +
-                              UnreadableDataKey + "\"");
+            std::string key = KeepAside(text);
+            hop::Log::Warning("PlayerProfile:: the unreadable record is kept under \"" + key + "\"");
         }
         if (!_data) _data.emplace();
-    } else if (_data->currentLevel <= 1) {
-        _data->currentLevel = 1;
+        return;
     }
+    if (!badFields.empty()) {
+        std::string names;
+        for (const std::string& f : badFields) names += (names.empty() ? "" : ", ") + f;
+        std::string key = KeepAside(text);
+        hop::Log::Warning("PlayerProfile:: the stored record has unreadable fields (" + names +
+                          "); they take new-record values, the other fields are kept, and the stored text is "
+                          "kept under \"" + key + "\"");
+    }
+    if (_data->currentLevel <= 1) _data->currentLevel = 1;
 }
 
 void PlayerProfile::Save() {

@@ -6,6 +6,7 @@
 #include "levels/BackgroundData.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace Root::Scripts::Levels {
 
@@ -67,13 +68,16 @@ void LevelConfig::Fields(hop::FieldVisitor& v) {
 
 namespace {
 
+// Unknown keys are usually a typo or two; a file full of them gets a few lines and a count.
+constexpr int kUnknownKeyLines = 20;
+
 void WarnUnknown(const hop::Json& node, std::string_view file, const std::string& place,
-                 std::initializer_list<std::string_view> known) {
+                 std::initializer_list<std::string_view> known, int& warned) {
     if (!node.is_object()) return;
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool found = false;
         for (std::string_view k : known) found = found || it.key() == k;
-        if (!found)
+        if (!found && warned++ < kUnknownKeyLines)
             hop::Log::Warning(std::string(file) + ": " + (place.empty() ? "/" : place) + ": unknown key \"" +
                               it.key() + "\" ignored");
     }
@@ -82,9 +86,9 @@ void WarnUnknown(const hop::Json& node, std::string_view file, const std::string
 }  // namespace
 
 bool LevelConfig::LoadFile(const std::string& file, std::string& error) {
-    std::string text;
-    if (!hop::ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
+    std::string text, why;
+    if (hop::ReadFile(file, text, why) != hop::ReadResult::Ok) {
+        error = file + ": cannot be read (" + why + ")";
         return false;
     }
     hop::Json j;
@@ -104,23 +108,28 @@ bool LevelConfig::LoadFile(const std::string& file, std::string& error) {
         error = e.what();
         return false;
     }
-    WarnUnknown(j, file, "", {"Id", "backgroundData", "IdealNumberShoots", "ItemDataList"});
+    int warned = 0;
+    WarnUnknown(j, file, "", {"Id", "backgroundData", "IdealNumberShoots", "ItemDataList"}, warned);
     if (auto list = j.find("ItemDataList"); list != j.end() && list->is_array()) {
         for (size_t i = 0; i < list->size(); ++i) {
             const hop::Json& item = (*list)[i];
             std::string place = "/ItemDataList/" + std::to_string(i);
             WarnUnknown(item, file, place,
                         {"prefabType", "uniqueId", "position", "rotation", "scale", "rotatorData", "moverData",
-                         "shakerData"});
+                         "shakerData"},
+                        warned);
             if (!item.is_object()) continue;
             if (auto r = item.find("rotatorData"); r != item.end())
-                WarnUnknown(*r, file, place + "/rotatorData", {"Angle", "Duration", "Use"});
+                WarnUnknown(*r, file, place + "/rotatorData", {"Angle", "Duration", "Use"}, warned);
             if (auto m = item.find("moverData"); m != item.end())
-                WarnUnknown(*m, file, place + "/moverData", {"TargetPos", "Duration", "Use"});
+                WarnUnknown(*m, file, place + "/moverData", {"TargetPos", "Duration", "Use"}, warned);
             if (auto s = item.find("shakerData"); s != item.end())
-                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"});
+                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"}, warned);
         }
     }
+    if (warned > kUnknownKeyLines)
+        hop::Log::Warning(std::string(file) + ": " + std::to_string(warned - kUnknownKeyLines) +
+                          " more unknown keys ignored");
     return true;
 }
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
 
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "platform/engine/Resources.h"
 #include "support/TestSupport.h"
 
 using namespace hop;
@@ -40,7 +46,10 @@ TEST(CommandLineTest, FlagsAndBadValues) {
                          Bad{{"--probe-url", "file:///etc/passwd"}, "not an http:// or https:// address"},
                          Bad{{"--ads", "acme"}, "--ads needs none or house"},
                          Bad{{"--edit", "0"}, "level number >= 1"},
-                         Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"}}) {
+                         Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"},
+                         Bad{{"--save", ""}, "--save needs a file or folder name"},
+                         Bad{{"--assets", ""}, "--assets needs a file or folder name"},
+                         Bad{{"--input", ""}, "--input needs a file or folder name"}}) {
         Options x;
         std::string e;
         EXPECT_FALSE(Parse(b.args, x, e));
@@ -61,6 +70,10 @@ TEST(InputScriptTest, BadScriptsNameThePlace) {
         {R"({"events": [{"frame": 3, "type": "down", "x": 1, "y": 2}, {"frame": 4, "type": "tap", "x": 1, "y": 2}]})",
          "/events/1/type"},
         {R"({"events": [{"frame": 3, "type": "up", "x": "left", "y": 2}]})", "/events/0/x"},
+        {R"({"events": [{"frame": 3, "type": "down", "x": 1e400, "y": 2}]})", "number overflow"},
+        {R"({"events": [{"frame": 3, "type": "down", "x": 1, "y": 3.5e38}]})", "/events/0/y"},
+        {R"({"events": [{"frame": 9223372036854775808, "type": "down", "x": 1, "y": 2}]})", "/events/0/frame"},
+        {R"({"events": [{"frame": 2.5, "type": "down", "x": 1, "y": 2}]})", "/events/0/frame"},
     };
     for (const Case& c : cases) {
         dir.Write("in.json", c.text);
@@ -69,6 +82,38 @@ TEST(InputScriptTest, BadScriptsNameThePlace) {
         EXPECT_FALSE(s.Load(dir.File("in.json"), err)) << c.text;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find("in.json"), std::string::npos) << err;
+    }
+}
+
+// Files that are not plain files, too large, or fail while read: a message naming the file, no hang.
+TEST(InputScriptTest, UnreadableFilesAreRefused) {
+    hoptest::TempDir dir;
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = dir.File("big.json");
+    dir.Write("big.json", "{}");
+    std::filesystem::resize_file(big, kMaxFileBytes + 1);
+    dir.Write("in.json", R"({"events": []})");
+    struct Case {
+        std::string file;
+        const char* faultOp;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", nullptr, "not a regular file"},
+        {fifo, nullptr, "not a regular file"},
+        {dir.Path(), nullptr, "a folder, not a file"},
+        {big, nullptr, "larger than the 16 MB limit"},
+        {dir.File("in.json"), "read", "Input/output error"},
+        {dir.File("none.json"), nullptr, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<hoptest::FileFault> fault;
+        if (c.faultOp) fault = std::make_unique<hoptest::FileFault>(c.faultOp, "in.json", EIO);
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.Load(c.file, err)) << c.file;
+        EXPECT_EQ(err, c.file + ": cannot be read (" + c.message + ")");
     }
 }
 

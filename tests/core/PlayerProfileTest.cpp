@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/Hub.h"
 #include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
@@ -80,17 +82,7 @@ TEST_F(PlayerProfileTest, StoredLevelOfOneOrLessIsReadAsOne) {
 }
 
 TEST_F(PlayerProfileTest, UnreadableTextIsKeptAsideAndReplacedByANewRecord) {
-    const char* texts[] = {
-        "{broken",
-        "null",
-        "[1, 2]",
-        "\"text\"",
-        R"({"softCurrency":"lots"})",
-        R"({"currentLevel":2.5})",
-        R"({"audioEnabled":1})",
-        R"({"softCurrency":2147483648})",
-        R"({"sessionCount":-2147483649})",
-    };
+    const char* texts[] = {"{broken", "null", "[1, 2]", "\"text\"", R"({"softCurrency":1e400})"};
     for (const char* text : texts) {
         hoptest::LogCapture log;
         LoadFrom(text);
@@ -99,7 +91,49 @@ TEST_F(PlayerProfileTest, UnreadableTextIsKeptAsideAndReplacedByANewRecord) {
         PlayerProfile::Save();
         EXPECT_EQ(SettingsStore::GetString(PlayerProfile::UnreadableDataKey), text);
         EXPECT_EQ(SettingsStore::GetString(PlayerProfile::PlayerDataKey), kNewRecord);
+        SettingsStore::DeleteKey(PlayerProfile::UnreadableDataKey);
     }
+}
+
+// One mistyped field costs that field only; the text is kept, and a second one never overwrites the first.
+TEST_F(PlayerProfileTest, AMistypedFieldIsTheOnlyOneLost) {
+    const std::string tail = R"(,"currentLevel":6,"audioEnabled":false,"vibrationEnabled":true,"sessionCount":4})";
+    struct Case {
+        std::string text;
+        PlayerData read;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"softCurrency":"lots")" + tail, {0, 6, false, true, 4}, "softCurrency"},
+        {R"({"softCurrency":1.5)" + tail, {0, 6, false, true, 4}, "softCurrency"},
+        {R"({"softCurrency":3000000000)" + tail, {0, 6, false, true, 4}, "softCurrency"},
+        {R"({"softCurrency":77,"currentLevel":2.5,"audioEnabled":false})", {77, 1, false, true, 0}, "currentLevel"},
+        {R"({"softCurrency":77,"currentLevel":6,"audioEnabled":1})", {77, 6, true, true, 0}, "audioEnabled"},
+        {R"({"softCurrency":77,"currentLevel":6,"sessionCount":-2147483649})", {77, 6, true, true, 0}, "sessionCount"},
+    };
+    const std::string keys[] = {PlayerProfile::UnreadableDataKey, std::string(PlayerProfile::UnreadableDataKey) + ".2"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const std::string& k : keys) SettingsStore::DeleteKey(k);
+        SettingsStore::SetString(keys[0], "an earlier broken record");
+        hoptest::LogCapture log;
+        LoadFrom(c.text);
+        EXPECT_EQ(PlayerProfile::Data(), c.read);
+        EXPECT_FALSE(log.Contains(kFailedLine));
+        EXPECT_TRUE(log.Contains(std::string("unreadable fields (") + c.field + ")"));
+        EXPECT_EQ(SettingsStore::GetString(keys[0]), "an earlier broken record");
+        EXPECT_EQ(SettingsStore::GetString(keys[1]), c.text);
+    }
+}
+
+TEST_F(PlayerProfileTest, ARecordStoredAsAnObjectIsRead) {
+    hoptest::TempDir d;
+    std::ofstream(d.File("S")) << R"({"PlayerDataKey": {"softCurrency": 77, "currentLevel": 3}})";
+    SettingsStore::Open(d.File("S"));
+    hoptest::LogCapture log;
+    PlayerProfile::Load();
+    EXPECT_EQ(PlayerProfile::Data(), (PlayerData{77, 3, true, true, 0}));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(PlayerProfileTest, MissingFieldsTakeNewRecordValues) {

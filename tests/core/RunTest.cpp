@@ -1,6 +1,12 @@
 // Runs of the real binary against a store file: what a player's device would hold afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -86,6 +92,89 @@ TEST_F(RunTest, CorruptStoreIsKeptAsideAndReplacedByANewRecord) {
             EXPECT_TRUE(hop::ReadTextFile(store + c.keptFile, kept)) << c.name;
             EXPECT_EQ(kept, c.keptText) << c.name;
         }
+    }
+}
+
+// Output files that would destroy an input, or files that are not plain files: refused before
+// anything is written.
+TEST_F(RunTest, BadFileArgumentsTouchNothing) {
+    std::string script = dir.File("in.json");
+    const std::string scriptText = R"({"events": [{"frame": 3, "type": "down", "x": 540, "y": 700}]})";
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dir.Write("plain", "x");
+    struct Case {
+        std::string args;
+        int rc;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--input '" + script + "' --trace '" + script + "'", 2, "--trace " + script + " is the same file as --input"},
+        {"--dump-state '" + store + "'", 2, "--dump-state " + store + " is the same file as --save"},
+        {"--screenshot '" + dir.Path() + "/./S'", 2, "is the same file as --save"},
+        {"--trace '" + dir.File("t") + "' --dump-state '" + dir.File("t") + "'", 2, "is the same file as --dump-state"},
+        {"--input /dev/zero", 2, "/dev/zero: cannot be read (not a regular file)"},
+        {"--input '" + fifo + "'", 2, "cannot be read (not a regular file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        dir.Write("in.json", scriptText);
+        dir.Write("S", R"({"PlayerDataKey": "{\"softCurrency\":77}"})");
+        EXPECT_EQ(WEXITSTATUS(Run(c.args)), c.rc) << log;
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        std::string text;
+        hop::ReadTextFile(script, text);
+        EXPECT_EQ(text, scriptText);
+        hop::ReadTextFile(store, text);
+        EXPECT_EQ(text, R"({"PlayerDataKey": "{\"softCurrency\":77}"})");
+    }
+    struct Store {
+        std::string file;
+        int rc;
+        const char* message;
+    };
+    for (const Store& c : {Store{"/dev/null", 1, "--save /dev/null is not a regular file"},
+                           Store{fifo, 1, "is not a regular file"},
+                           Store{dir.File("plain/S"), 1, "the player record could not be saved"}}) {
+        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --frames 5 --assets '" + HOPLINE_ASSETS_DIR +
+                          "' --save '" + c.file + "' 2> '" + dir.File("log") + "'";
+        EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), c.rc) << c.file;
+        hop::ReadTextFile(dir.File("log"), log);
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Ended by a signal, a run saves the record as it does when its window is closed.
+TEST_F(RunTest, TermAndHangUpSaveTheRecord) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        std::remove(store.c_str());
+        std::string trace = dir.File("trace");
+        std::remove(trace.c_str());
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::string assets = HOPLINE_ASSETS_DIR;
+            if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+            execl(HOPLINE_BINARY, HOPLINE_BINARY, "--headless", "--frames", "100000000", "--assets", assets.c_str(),
+                  "--save", store.c_str(), "--level", "4", "--trace", trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // The first level announced means start-up, and the signal handlers, are done.
+        std::string text;
+        for (int i = 0; i < 500 && text.find("LevelLoaded") == std::string::npos; ++i) {
+            usleep(10000);
+            hop::ReadTextFile(trace, text);
+        }
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(StoredRecord(), Record(4));
     }
 }
 

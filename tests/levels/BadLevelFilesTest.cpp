@@ -39,6 +39,12 @@ TEST_F(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
          {"Level_2.json: item 1 (\"Spinner\")", "no rotatorData"}, 2},
         {"a misspelt key", "Level_2.json", R"({"ItemDataList": [{"uniqueId": "Coin", "positon": [1, 2, 0]}]})",
          {"Level_2.json", "/ItemDataList/0", "\"positon\""}, 1},
+        {"a number too large for a double", "Level_2.json", R"({"ItemDataList": [{"uniqueId": "Coin", "position": [1e400, 0]}]})",
+         {"Level_2.json", "line 1", "number overflow parsing '1e400'"}, 2},
+        {"a number too large for a float", "Level_2.json", R"({"ItemDataList": [{"uniqueId": "Coin", "scale": [3.5e38, 1, 1]}]})",
+         {"Level_2.json", "/ItemDataList/0/scale: number out of range"}, 2},
+        {"a whole number out of range", "Level_2.json", R"({"ItemDataList": [{"prefabType": 3e9, "uniqueId": "Coin"}]})",
+         {"Level_2.json", "/ItemDataList/0/prefabType: number out of range"}, 2},
         {"a missing level", "Level_3.json", R"({"ItemDataList": []})", {"Level = 2 does not exist..."}, 2},
     };
     for (const Case& c : cases) {

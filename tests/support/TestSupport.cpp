@@ -46,6 +46,15 @@ void TempDir::Write(const std::string& name, const std::string& text) const {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+FileFault::FileFault(std::string op, std::string suffix, int err) {
+    hop::FileFaults::Set([op = std::move(op), suffix = std::move(suffix), err](std::string_view o, const std::string& f) {
+        bool match = o == op && f.size() >= suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return match ? err : 0;
+    });
+}
+
+FileFault::~FileFault() { hop::FileFaults::Set(nullptr); }
+
 void ResetEngine(const std::string& assetsDir) {
     hop::Engine::Reset();
     hop::Resources::SetRoot(assetsDir);

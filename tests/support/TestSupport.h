@@ -39,6 +39,16 @@ private:
     std::string path_;
 };
 
+// While alive, the file layer's operation op ("open", "read", "write", "fsync", "rename") fails with
+// err for files whose name ends with suffix.
+class FileFault {
+public:
+    FileFault(std::string op, std::string suffix, int err);
+    ~FileFault();
+    FileFault(const FileFault&) = delete;
+    FileFault& operator=(const FileFault&) = delete;
+};
+
 // Resets the engine (no scene, clocks at 0) and points resources at dir (default: the real assets).
 void ResetEngine(const std::string& assetsDir = HOPLINE_ASSETS_DIR);
 // Loads an empty scene so objects can be created.

@@ -1,32 +1,58 @@
 #include "platform/engine/Json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/Resources.h"
 
 namespace hop {
+
+static std::string LineAndColumn(const std::string& text, size_t pos) {
+    pos = std::min(pos, text.size());
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+    size_t lineStart = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
+    size_t col = lineStart == std::string::npos ? pos + 1 : pos - lineStart;
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The parser's message without its "[json.exception...] " prefix.
+static std::string Reason(const Json::exception& e) {
+    std::string what = e.what();
+    if (what.rfind("[json.exception.", 0) == 0) {
+        size_t end = what.find("] ");
+        if (end != std::string::npos) what = what.substr(end + 2);
+    }
+    if (what.rfind("parse error", 0) == 0) {
+        size_t colon = what.find(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+    }
+    return what;
+}
 
 bool ParseJson(const std::string& text, Json& out, std::string& error) {
     try {
         out = Json::parse(text);
         return true;
     } catch (const Json::parse_error& e) {
-        size_t pos = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
-        size_t lineStart = text.rfind('\n', pos == 0 ? 0 : pos - 1);
-        size_t col = lineStart == std::string::npos ? pos + 1 : pos - lineStart;
-        std::string what = e.what();
-        size_t colon = what.find(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
-        return false;
+        error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + Reason(e);
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("number overflow parsing '1e400'"): the parser gives no
+        // place, so the first occurrence of the quoted token stands for it.
+        std::string what = Reason(e);
+        size_t q = what.find('\'');
+        size_t q2 = q == std::string::npos ? q : what.find('\'', q + 1);
+        size_t at = q2 == std::string::npos ? std::string::npos : text.find(what.substr(q + 1, q2 - q - 1));
+        error = (at == std::string::npos ? std::string() : LineAndColumn(text, at) + ": ") + what;
     }
+    out = Json();
+    return false;
 }
 
 bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
-    std::string text;
-    if (!ReadTextFile(file, text)) {
-        error = file + ": cannot be read";
+    std::string text, why;
+    if (ReadFile(file, text, why) != ReadResult::Ok) {
+        error = file + ": cannot be read (" + why + ")";
         return false;
     }
     if (!ParseJson(text, out, error)) {
@@ -81,25 +107,43 @@ void JsonReader::Value(const char* name, bool& v) {
     v = j->get<bool>();
 }
 
+// A JSON number as a float: false when it lies beyond the float range (it would become infinity).
+static bool ToFloat(const Json& j, float& out) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 template <class F>
 void JsonReader::Number(const char* name, F& v) {
     const Json* j = Child(name);
     if (!j) return;
     if (!j->is_number()) Throw(name, "expected a number");
     if constexpr (std::is_integral_v<F>) {
+        // Range first: converting a number that does not fit is undefined.
+        constexpr double lo = static_cast<double>(std::numeric_limits<F>::min());
+        constexpr double hi = -lo;  // 2^(bits-1), one past the largest value
         if (j->is_number_float()) {
             double d = j->get<double>();
-            if (d != static_cast<double>(static_cast<int64_t>(d))) Throw(name, "expected a whole number");
+            if (!(d >= lo && d < hi)) Throw(name, "number out of range");
+            if (d != std::trunc(d)) Throw(name, "expected a whole number");
             v = static_cast<F>(d);
+        } else if (j->is_number_unsigned()) {
+            uint64_t u = j->get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<F>::max())) Throw(name, "number out of range");
+            v = static_cast<F>(u);
         } else {
-            int64_t i = j->is_number_unsigned() ? static_cast<int64_t>(j->get<uint64_t>()) : j->get<int64_t>();
+            int64_t i = j->get<int64_t>();
             if (i < static_cast<int64_t>(std::numeric_limits<F>::min()) ||
                 i > static_cast<int64_t>(std::numeric_limits<F>::max()))
                 Throw(name, "number out of range");
             v = static_cast<F>(i);
         }
+    } else if constexpr (std::is_same_v<F, float>) {
+        if (!ToFloat(*j, v)) Throw(name, "number out of range");
     } else {
-        v = static_cast<F>(j->get<double>());
+        v = j->get<double>();
     }
 }
 
@@ -115,14 +159,24 @@ void JsonReader::Value(const char* name, std::string& v) {
     v = j->get<std::string>();
 }
 
-static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, size_t& n) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN) return false;
+enum class FloatList { Ok, Shape, Range };
+
+static FloatList ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, size_t& n) {
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) return FloatList::Shape;
     n = j.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        if (!j[i].is_number()) return FloatList::Shape;
+        if (!ToFloat(j[i], out[i])) return FloatList::Range;
     }
-    return true;
+    return FloatList::Ok;
+}
+
+void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape) {
+    switch (ReadFloats(j, out, minN, maxN, n)) {
+        case FloatList::Ok: return;
+        case FloatList::Shape: Throw(name, shape);
+        case FloatList::Range: Throw(name, "number out of range");
+    }
 }
 
 void JsonReader::Value(const char* name, Vec2& v) {
@@ -130,7 +184,7 @@ void JsonReader::Value(const char* name, Vec2& v) {
     if (!j) return;
     float f[2];
     size_t n;
-    if (!ReadFloats(*j, f, 2, 2, n)) Throw(name, "expected [x, y]");
+    Floats(name, *j, f, 2, 2, n, "expected [x, y]");
     v = {f[0], f[1]};
 }
 
@@ -139,7 +193,7 @@ void JsonReader::Value(const char* name, Vec3& v) {
     if (!j) return;
     float f[3] = {0, 0, 0};
     size_t n;
-    if (!ReadFloats(*j, f, 2, 3, n)) Throw(name, "expected [x, y] or [x, y, z]");
+    Floats(name, *j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
     v = {f[0], f[1], f[2]};
 }
 
@@ -149,10 +203,12 @@ void JsonReader::Value(const char* name, Quat& v) {
     float f[4] = {0, 0, 0, 0};
     size_t n;
     if (j->is_number()) {
-        v = Quat::Euler(0, 0, j->get<float>());
+        float z;
+        if (!ToFloat(*j, z)) Throw(name, "number out of range");
+        v = Quat::Euler(0, 0, z);
         return;
     }
-    if (!ReadFloats(*j, f, 3, 4, n)) Throw(name, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
+    Floats(name, *j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
     v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
 }
 
@@ -165,7 +221,7 @@ void JsonReader::Value(const char* name, Color& v) {
     }
     float f[4] = {1, 1, 1, 1};
     size_t n;
-    if (!ReadFloats(*j, f, 3, 4, n)) Throw(name, "expected a colour \"#rrggbb\" or [r, g, b, a]");
+    Floats(name, *j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
     v = {f[0], f[1], f[2], f[3]};
 }
 

@@ -18,7 +18,8 @@ struct DataError : std::runtime_error {
 
 // Parses text; on error sets error to "line L, column C: what".
 bool ParseJson(const std::string& text, Json& out, std::string& error);
-// Reads and parses a file; on error sets error to "FILE: cannot be read" or "FILE: line L, column C: what".
+// Reads and parses a file; on error sets error to "FILE: cannot be read (why)" or
+// "FILE: line L, column C: what". Never throws for any text.
 bool LoadJsonFile(const std::string& file, Json& out, std::string& error);
 
 struct PendingRef {
@@ -64,6 +65,8 @@ private:
     [[noreturn]] void Throw(const char* name, const std::string& what) const;
     template <class F>
     void Number(const char* name, F& v);
+    // Reads the list under name into out (minN to maxN finite floats) or throws with shape as the reason.
+    void Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape);
 
     struct Frame {
         const Json* node;

@@ -1,6 +1,7 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace hop {
 
@@ -21,8 +22,52 @@ const char* Log::LevelName(LogLevel level) {
     return "?";
 }
 
+namespace {
+// One line each: control characters from data (a level's strings, a file's text) are escaped, so
+// no text can start a forged line, and very long lines are cut.
+constexpr size_t kMaxLineBytes = 2000;
+
+bool NeedsCleaning(std::string_view m) {
+    if (m.size() > kMaxLineBytes) return true;
+    for (unsigned char c : m)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+std::string Cleaned(std::string_view m) {
+    std::string out;
+    size_t keep = m.size();
+    if (keep > kMaxLineBytes) {
+        keep = kMaxLineBytes;
+        while (keep > 0 && (static_cast<unsigned char>(m[keep]) & 0xC0) == 0x80) --keep;  // whole UTF-8 characters
+    }
+    static const char* hex = "0123456789abcdef";
+    for (size_t i = 0; i < keep; ++i) {
+        unsigned char c = static_cast<unsigned char>(m[i]);
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (keep < m.size()) out += " ... (" + std::to_string(m.size() - keep) + " more bytes)";
+    return out;
+}
+
+}  // namespace
+
 void Log::Write(LogLevel level, std::string_view message) {
     if (!g_enabled) return;
+    std::string cleaned;
+    if (NeedsCleaning(message)) {
+        cleaned = Cleaned(message);
+        message = cleaned;
+    }
     if (auto& sink = SinkRef()) {
         sink(level, message);
         return;

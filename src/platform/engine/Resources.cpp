@@ -1,10 +1,14 @@
 #include "platform/engine/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
@@ -23,13 +27,80 @@ Cache& C() {
 }
 }  // namespace
 
+namespace {
+FileFaults::Hook& FaultHook() {
+    static FileFaults::Hook hook;
+    return hook;
+}
+}  // namespace
+
+void FileFaults::Set(Hook hook) { FaultHook() = std::move(hook); }
+
+int FileFaults::Check(std::string_view op, const std::string& file) {
+    const Hook& h = FaultHook();
+    return h ? h(op, file) : 0;
+}
+
+static std::string LimitText(size_t limit) {
+    return limit % (1u << 20) == 0 ? std::to_string(limit >> 20) + " MB" : std::to_string(limit) + " bytes";
+}
+
+ReadResult ReadFile(const std::string& file, std::string& out, std::string& error, size_t limit) {
+    out.clear();
+    error.clear();
+    auto fail = [&](int err) {
+        error = std::strerror(err);
+        return err == ENOENT || err == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    };
+    if (int err = FileFaults::Check("open", file)) return fail(err);
+    // Non-blocking, so that opening a FIFO returns at once; it is refused below as not a regular file.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+        return ReadResult::Failed;
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        error = "larger than the " + LimitText(limit) + " limit";
+        return ReadResult::Failed;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    // One byte more than the limit is asked for, so that a file growing while it is read is noticed.
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() > limit) {
+                out.clear();
+                error = "larger than the " + LimitText(limit) + " limit";
+                return ReadResult::Failed;
+            }
+            out.resize(std::min(limit + 1, std::max<size_t>(out.size() * 2, 4096)));
+        }
+        int err = FileFaults::Check("read", file);
+        ssize_t n = err ? -1 : ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (!err) err = errno;
+            if (err == EINTR) continue;
+            out.clear();
+            error = std::strerror(err);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return ReadResult::Ok;
+}
+
 bool ReadTextFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    std::string error;
+    return ReadFile(file, out, error) == ReadResult::Ok;
 }
 
 bool Asset::LoadFile(const std::string& file, std::string& error) {

@@ -65,7 +65,24 @@ private:
                                           const std::function<std::shared_ptr<Asset>()>& make);
 };
 
-// Reads a whole file; false when it cannot be opened.
+// Every file the game reads goes through here: regular files only (a device, FIFO or folder is refused,
+// never read without end or waited on), at most kMaxFileBytes, far above any real level or store.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+enum class ReadResult { Ok, Missing, Failed };
+// Reads a whole file. Missing: there is no such file. Failed: it exists but cannot be read; error says
+// why ("not a regular file", "larger than the 16 MB limit", "Permission denied" ...).
+ReadResult ReadFile(const std::string& file, std::string& out, std::string& error, size_t limit = kMaxFileBytes);
+// ReadFile without the reason; false when the file is missing or cannot be read.
 bool ReadTextFile(const std::string& file, std::string& out);
+
+// Fault injection for tests: while a hook is set, each file operation asks it first and fails with the
+// errno it returns (0 lets the operation through). Operations: "open", "read", "write", "fsync",
+// "rename".
+namespace FileFaults {
+using Hook = std::function<int(std::string_view op, const std::string& file)>;
+void Set(Hook hook);
+// The errno the hook gives for this operation, 0 when none is set or it lets it through.
+int Check(std::string_view op, const std::string& file);
+}  // namespace FileFaults
 
 }  // namespace hop

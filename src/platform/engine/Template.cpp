@@ -187,8 +187,13 @@ private:
                 c->Fields(cr);
                 std::vector<std::string> unknown;
                 cr.UnknownKeys(unknown, {"type", "enabled"});
-                for (const auto& k : unknown)
-                    Log::Warning(file + ": " + cp + ": " + type + " has no setting \"" + k + "\" (ignored)");
+                // A few lines and a count, however many there are.
+                constexpr size_t kLines = 20;
+                for (size_t k = 0; k < unknown.size() && k < kLines; ++k)
+                    Log::Warning(file + ": " + cp + ": " + type + " has no setting \"" + unknown[k] + "\" (ignored)");
+                if (unknown.size() > kLines)
+                    Log::Warning(file + ": " + cp + ": " + std::to_string(unknown.size() - kLines) +
+                                 " more unknown settings ignored");
             }
         }
         if (auto ch = node.find("children"); ch != node.end()) {

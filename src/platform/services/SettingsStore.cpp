@@ -2,39 +2,94 @@
 
 #include <SDL2/SDL_filesystem.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace hop {
 
 namespace {
 struct Store {
     std::string file;
-    std::map<std::string, std::string> values;
+    std::string saveFile;
+    // Texts, and any other JSON value as it was read (written back unchanged).
+    std::map<std::string, Json> values;
+    bool lastSaveFailed = false;
 };
 Store& S() {
     static Store s;
     return s;
 }
 
-bool WriteAll(int fd, const std::string& data) {
+// Writes all of data; on failure returns the errno.
+int WriteAll(int fd, const std::string& data, const std::string& file) {
+    if (int err = FileFaults::Check("write", file)) return err;
     size_t off = 0;
     while (off < data.size()) {
         ssize_t n = ::write(fd, data.data() + off, data.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
         off += static_cast<size_t>(n);
     }
+    return 0;
+}
+
+std::string Folder(const std::string& file) {
+    std::filesystem::path p(file);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Writes text to a new file that did not exist (never over another one); false with why set.
+bool WriteNewFile(const std::string& file, const std::string& text, std::string& why) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    int err = WriteAll(fd, text, file);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        why = std::strerror(err);
+        ::unlink(file.c_str());
+    }
+    return err == 0;
+}
+
+// Copies an unreadable store's text beside it, under the first free numbered name.
+bool KeepAside(const std::string& file, const std::string& text, std::string& aside, std::string& why) {
+    for (int n = 1; n <= 1000; ++n) {
+        aside = file + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::error_code ec;
+        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
+        return WriteNewFile(aside, text, why);
+    }
+    why = "1000 earlier copies are in the way";
+    return false;
+}
+
+// Reads a store text into values; false with why when it is not a JSON object.
+bool ReadValues(const std::string& text, std::map<std::string, Json>& values, std::string& why) {
+    Json j;
+    if (!ParseJson(text, j, why)) return false;
+    if (!j.is_object()) {
+        why = "not a JSON object";
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) values[it.key()] = std::move(*it);
     return true;
 }
+
 }  // namespace
 
 std::string SettingsStore::DefaultFile() {
@@ -47,79 +102,110 @@ std::string SettingsStore::DefaultFile() {
 std::string SettingsStore::Open(const std::string& file) {
     Store& s = S();
     s.file = file;
+    s.saveFile = file;
     s.values.clear();
-    std::string text;
-    if (!ReadTextFile(file, text)) return "";
-    Json j;
-    std::string err;
-    bool ok = ParseJson(text, j, err);
-    if (ok && !j.is_object()) {
-        ok = false;
-        err = "not a JSON object";
-    }
-    if (ok) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it->is_string()) s.values[it.key()] = it->get<std::string>();
+    s.lastSaveFailed = false;
+    std::string text, why;
+    ReadResult r = ReadFile(file, text, why);
+    if (r == ReadResult::Missing) return "";
+    if (r == ReadResult::Ok) {
+        if (ReadValues(text, s.values, why)) return "";
+        s.values.clear();
+        std::string aside, copyWhy;
+        if (KeepAside(file, text, aside, copyWhy)) {
+            std::string msg = "Settings file " + file + " is unreadable (" + why + "); kept as " + aside;
+            Log::Error(msg);
+            return msg;
         }
-        return "";
+        why += "; no copy could be made: " + copyWhy;
     }
-    std::string aside = file + ".unreadable";
-    std::error_code ec;
-    std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
-    std::string msg = "Settings file " + file + " is unreadable (" + err + "); kept as " + aside;
+    // What could not be read (or kept) is never written over: this run saves beside it. A side file
+    // left by an earlier such run holds that run's progress, so it is read back.
+    s.saveFile = file + ".side";
+    std::string sideText, sideWhy;
+    bool sideRead = ReadFile(s.saveFile, sideText, sideWhy) == ReadResult::Ok && ReadValues(sideText, s.values, sideWhy);
+    if (!sideRead) s.values.clear();
+    std::string msg = "Settings file " + file + " cannot be read (" + why + "); it is left as it is and this run " +
+                      (sideRead ? "continues from and saves to " : "saves to ") + s.saveFile;
     Log::Error(msg);
     return msg;
 }
 
 const std::string& SettingsStore::File() { return S().file; }
+const std::string& SettingsStore::SaveFile() { return S().saveFile; }
 
 bool SettingsStore::HasKey(const std::string& key) { return S().values.count(key) > 0; }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) {
     auto it = S().values.find(key);
-    return it == S().values.end() ? fallback : it->second;
+    if (it == S().values.end()) return fallback;
+    return it->second.is_string() ? it->second.get<std::string>() : it->second.dump();
 }
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) { S().values[key] = value; }
 
 int SettingsStore::GetInt(const std::string& key, int fallback) {
-    auto it = S().values.find(key);
-    if (it == S().values.end()) return fallback;
-    try {
-        return std::stoi(it->second);
-    } catch (...) {
-        return fallback;
-    }
+    std::string text = GetString(key, "");
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return fallback;
+    return static_cast<int>(v);
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) { S().values[key] = std::to_string(value); }
 void SettingsStore::DeleteKey(const std::string& key) { S().values.erase(key); }
 void SettingsStore::DeleteAll() { S().values.clear(); }
+bool SettingsStore::LastSaveFailed() { return S().lastSaveFailed; }
+
 void SettingsStore::Close() {
     S().values.clear();
     S().file.clear();
+    S().saveFile.clear();
+    S().lastSaveFailed = false;
 }
 
 bool SettingsStore::Save() {
     Store& s = S();
-    if (s.file.empty()) return false;
+    if (s.saveFile.empty()) return false;
+    s.lastSaveFailed = true;
     Json j = Json::object();
     for (const auto& [k, v] : s.values) j[k] = v;
     std::string text = j.dump(2) + "\n";
-    std::filesystem::path target(s.file);
-    std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+
+    // A store reached through a symbolic link is saved where the link points, and the link stays.
+    std::string target = s.saveFile;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::string tmp = s.file + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("Settings not saved: cannot write " + tmp + ": " + std::strerror(errno));
+    if (std::filesystem::is_symlink(target, ec)) {
+        std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target = real.string();
+    }
+    auto st = std::filesystem::status(target, ec);
+    if (st.type() != std::filesystem::file_type::not_found && st.type() != std::filesystem::file_type::regular &&
+        !ec) {
+        Log::Error("Settings not saved: " + target + " is not a regular file; it is left as it is");
         return false;
     }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), s.file.c_str()) != 0) {
-        Log::Error("Settings not saved: " + s.file + ": " + std::strerror(errno));
+    std::string dir = Folder(target);
+    std::filesystem::create_directories(dir, ec);
+    // A short fixed name in the same folder: the store's own name plus a suffix could pass the
+    // file-name length limit.
+    std::string tmp = dir + "/.hopline-save-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        Log::Error("Settings not saved: cannot write in " + dir + ": " + std::strerror(errno) +
+                   "; the stored record is unchanged");
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    int err = WriteAll(fd, text, target);
+    if (!err) err = FileFaults::Check("fsync", target);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err) err = FileFaults::Check("rename", target);
+    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        Log::Error("Settings not saved: " + target + ": " + std::strerror(err) + "; the stored record is unchanged");
         ::unlink(tmp.c_str());
         return false;
     }
@@ -128,6 +214,7 @@ bool SettingsStore::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    s.lastSaveFailed = false;
     return true;
 }
 

@@ -107,6 +107,15 @@ TEST_F(TemplateTest, BrokenFilesGiveErrorsNamingFileAndPlace) {
         {R"({"name": "X", "components": [{"type": "Holder", "limits": {"low": [1]}}]})", "/components/0/limits/low: expected a number"},
         {R"({"name": "X", "components": [{"type": "Holder", "points": [[1, 2], [1]]}]})", "/components/0/points/1: expected [x, y]"},
         {"{\"name\": \"X\",\n \"position\": [1, 2, }", "line 2, column"},
+        // Numbers beyond what the field can hold are refused before any conversion.
+        {R"({"name": "X", "components": [{"type": "Pin", "strength": 1e400}]})", "line 1, column 58: number overflow"},
+        {R"({"name": "X", "components": [{"type": "Pin", "strength": 3.5e38}]})", "/components/0/strength: number out of range"},
+        {R"({"name": "X", "position": [0, -1e39, 0]})", "/position: number out of range"},
+        {R"({"name": "X", "rotation": 1e39})", "/rotation: number out of range"},
+        {R"({"name": "X", "components": [{"type": "Holder", "kind": 3e9}]})", "/components/0/kind: number out of range"},
+        {R"({"name": "X", "components": [{"type": "Holder", "kind": 1e300}]})", "/components/0/kind: number out of range"},
+        {R"({"name": "X", "components": [{"type": "Holder", "kind": 18446744073709551615}]})",
+         "/components/0/kind: number out of range"},
     };
     int i = 0;
     for (const Case& c : cases) {
