@@ -11,6 +11,7 @@
 #include "levels/BackgroundData.h"
 #include "levels/Backgrounds.h"
 #include "levels/Item.h"
+#include "levels/LevelCheck.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
@@ -283,6 +284,10 @@ void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::str
         }
         _itemList.emplace_back(clone);
     }
+    for (const LevelProblem& p : CheckLevelRules(config, *this))
+        hop::Log::Warning((p.item >= 0 ? ItemPlace(file, static_cast<size_t>(p.item), items[static_cast<size_t>(p.item)])
+                                       : file) +
+                          ": " + p.message);
 }
 
 void ConfigBuilderManager::Clear() {

@@ -78,6 +78,40 @@ bool ItemBounds(const hop::GameObject* clone, hop::Vec3& min, hop::Vec3& max) {
     return any;
 }
 
+std::vector<LevelProblem> CheckLevelRules(const LevelConfig& config, ConfigBuilderManager& builder) {
+    std::vector<LevelProblem> out;
+    auto report = [&](int32_t item, std::string m) { out.push_back({item, std::move(m)}); };
+    if (config.ItemDataList.empty()) report(-1, "the level has no items");
+
+    // One start, one goal, counted on the clones (the builder skips items of unknown templates).
+    size_t starts = 0, goals = 0;
+    for (const auto& clone : builder.Items()) {
+        const hop::GameObject* g = clone.Get();
+        if (!g) continue;
+        starts += HasBelow<StartMarker>(g);
+        goals += HasBelow<Elements::Finish>(g);
+    }
+    if (starts != 1)
+        report(-1, starts == 0 ? "no start trampoline" : std::to_string(starts) + " start trampolines (one is needed)");
+    if (goals != 1) report(-1, goals == 0 ? "no goal" : std::to_string(goals) + " goals (one is needed)");
+
+    for (size_t i = 0; i < config.ItemDataList.size(); ++i) {
+        const ItemData& d = config.ItemDataList[i];
+        const auto index = static_cast<int32_t>(i);
+        const hop::Vec3 sc = d.Scale();
+        if (!(sc.x > 0 && sc.y > 0 && sc.z > 0))
+            report(index, "scale [" + Num(sc.x) + ", " + Num(sc.y) + ", " + Num(sc.z) + "] is not above 0 on every axis");
+        auto duration = [&](bool used, float seconds, const char* record) {
+            if (used && !(seconds > 0))
+                report(index, std::string(record) + " Duration " + Num(seconds) + " is not above 0 s");
+        };
+        duration(d.RotatorData().Present() && d.RotatorData().Use, d.RotatorData().Duration, "rotatorData");
+        duration(d.MoverData().Present() && d.MoverData().Use, d.MoverData().Duration, "moverData");
+        duration(d.ShakerData().Present() && d.ShakerData().Use, d.ShakerData().Duration, "shakerData");
+    }
+    return out;
+}
+
 std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuilderManager& builder) {
     std::vector<LevelProblem> out;
     auto report = [&](int32_t item, std::string m) { out.push_back({item, std::move(m)}); };
@@ -98,17 +132,11 @@ std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuild
         built.push_back(std::move(b));
     }
 
-    // One start, one goal.
-    std::vector<const BuiltItem*> starts, goals;
-    for (const BuiltItem& b : built) {
-        if (HasBelow<StartMarker>(b.root)) starts.push_back(&b);
+    std::vector<LevelProblem> rules = CheckLevelRules(config, builder);
+    out.insert(out.end(), rules.begin(), rules.end());
+    std::vector<const BuiltItem*> goals;
+    for (const BuiltItem& b : built)
         if (HasBelow<Elements::Finish>(b.root)) goals.push_back(&b);
-    }
-    if (starts.size() != 1)
-        report(-1, starts.empty() ? "no start trampoline"
-                                  : std::to_string(starts.size()) + " start trampolines (one is needed)");
-    if (goals.size() != 1)
-        report(-1, goals.empty() ? "no goal" : std::to_string(goals.size()) + " goals (one is needed)");
 
     // Within the camera's width.
     for (const BuiltItem& b : built) {

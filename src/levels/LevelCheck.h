@@ -31,9 +31,13 @@ std::vector<hop::GameObject*> BuiltClones(const LevelConfig& config, ConfigBuild
 std::vector<hop::Collider*> ItemColliders(const hop::GameObject* clone);
 // World bounds of those colliders; false when the item has none.
 bool ItemBounds(const hop::GameObject* clone, hop::Vec3& min, hop::Vec3& max);
+// The rules every level load is checked against (the builder logs one warning per broken rule): at
+// least one item, exactly one start trampoline and one goal, scales above zero, and positive durations
+// for the rotators, movers and shakers that are used. `builder` has just built `config`.
+std::vector<LevelProblem> CheckLevelRules(const LevelConfig& config, ConfigBuilderManager& builder);
 
 // Checks `config`, which `builder` has just built (BuildConfig or LoadLevelConfig, nothing moved since):
-// unknown template ids, the number of start trampolines and goals, a goal that something solid covers
+// unknown template ids, the rules of CheckLevelRules, a goal that something solid covers
 // from above, items reaching past the camera's width, items overlapping walls or each other, and end
 // pins that leave a gap to an upright wall narrower than the ball (it would wedge there, out of every
 // rope's reach). Needs the physics world of the scene the builder lives in.

@@ -78,6 +78,50 @@ TEST_F(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
     }
 }
 
+// The level rules: each broken one is a warning naming the file (and the item); the level is built anyway.
+TEST_F(BadLevelFilesTest, EachBrokenLevelRuleIsWarnedAbout) {
+    const std::string start = R"({"uniqueId": "Start"})", goal = R"({"uniqueId": "Goal"})";
+    struct Case {
+        std::string text;                   // the whole file
+        std::vector<std::string> warnings;  // one line each, in this order
+    };
+    auto level = [](const std::string& items) { return R"({"ItemDataList": [)" + items + "]}"; };
+    const Case cases[] = {
+        {level(start + ", " + goal), {}},
+        {"{}", {"Level_1.json: the level has no items", "Level_1.json: no start trampoline", "Level_1.json: no goal"}},
+        {R"({"ItemDataList": null})", {"the level has no items", "no start trampoline", "no goal"}},
+        {level(goal), {"Level_1.json: no start trampoline"}},
+        {level(start), {"Level_1.json: no goal"}},
+        {level(start + ", " + start + ", " + start + ", " + goal + ", " + goal),
+         {"3 start trampolines (one is needed)", "2 goals (one is needed)"}},
+        {level(start + ", " + goal + R"(, {"uniqueId": "Coin", "scale": [1, 0, 1]})"),
+         {"Level_1.json: item 2 (\"Coin\"): scale [1.00, 0.00, 1.00] is not above 0 on every axis"}},
+        {level(start + ", " + goal + R"(, {"uniqueId": "Coin", "scale": [-1, 1, 1]})"), {"item 2 (\"Coin\"): scale"}},
+        {level(start + ", " + goal +
+               R"(, {"uniqueId": "Spinner", "rotatorData": {"Duration": 0, "Use": true},
+                     "moverData": {"Duration": -2, "Use": true}, "shakerData": {"Duration": 0, "Use": false}})"),
+         {"item 2 (\"Spinner\"): rotatorData Duration 0.00 is not above 0 s",
+          "item 2 (\"Spinner\"): moverData Duration -2.00 is not above 0 s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        hoptest::TempDir dir;
+        WriteWorld(dir);
+        dir.Write("Levels/Level_1.json", c.text);
+        StartWorld(dir);
+        PlayerProfile::SetCurrentLevel(1);
+        hoptest::LogCapture log;
+        ConfigBuilderManager* b = MakeBuilder();
+        b->Init();
+        std::vector<std::string> warnings;
+        for (const std::string& line : log.Lines())
+            if (line.rfind("warning: ", 0) == 0) warnings.push_back(line);
+        ASSERT_EQ(warnings.size(), c.warnings.size()) << (warnings.empty() ? "" : warnings.back());
+        for (size_t i = 0; i < warnings.size(); ++i) EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
+        hop::Engine::Reset();
+    }
+}
+
 TEST_F(BadLevelFilesTest, AMissingSettingsRecordLeavesTheTemplatesOwnSettings) {
     hoptest::TempDir dir;
     WriteWorld(dir);

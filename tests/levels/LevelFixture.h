@@ -61,11 +61,16 @@ inline void WriteWorld(const hoptest::TempDir& dir, const std::string& customLis
         {"type": "Rotator", "tr": ".", "angle": [0, 0, 45], "duration": 3},
         {"type": "Mover", "tr": ".", "targetPos": [1, 1], "duration": 3},
         {"type": "Shaker", "tr": ".", "vector3": [0.1, 0.1, 0], "duration": 0.3, "vibration": 4, "elasticity": 0.2}]})");
+    dir.Write("templates/items/Start.json", R"({"name": "Start", "components": [
+        {"type": "Item", "uniqueId": "Start", "prefabType": 1}], "children": [{"name": "Marker", "components": [{"type": "StartMarker"}]}]})");
+    dir.Write("templates/items/Goal.json", R"({"name": "Goal", "components": [
+        {"type": "Item", "uniqueId": "Goal", "prefabType": 2}, {"type": "Finish"}]})");
     dir.Write("backgrounds/Red.json", R"({"id": "Red", "color": [1, 0, 0, 1]})");
     dir.Write("backgrounds/Blue.json", R"({"id": "Blue", "color": [0, 0, 1, 1]})");
     dir.Write("templates/Builder.json", R"({"name": "LevelBuilder",
         "components": [{"type": "ConfigBuilderManager",
-            "itemList": ["templates/items/Coin", "templates/items/Tramp", "templates/items/Spinner"],
+            "itemList": ["templates/items/Coin", "templates/items/Tramp", "templates/items/Spinner",
+                         "templates/items/Start", "templates/items/Goal"],
             "defaultParent": "Default", "trampolines": "Trampolines",
             "interactiveElements": "InteractiveElements", "platforms": "Platforms",
             "customLevelList": )" + customList + R"(}],
