@@ -114,6 +114,15 @@ void PhysicsWorld::RemoveBody(Rigidbody* body) {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     if (c->listIndex_ >= 0) return;
+    // Bullet's tree inserts each proxy next to its nearest neighbour, so proxies added in order (a level's
+    // items, built row by row) chain into one deep branch and every later insert walks all of it. The
+    // tree is rebuilt balanced whenever it has grown by a quarter since the last rebuild: the rebuilds
+    // add up to a few times one rebuild of the final tree, and a chain never grows past a quarter's worth.
+    btDbvt& tree = broadphase_->m_sets[0];
+    if (tree.m_leaves >= rebalanceAt_) {
+        tree.optimizeTopDown();
+        rebalanceAt_ = std::max(tree.m_leaves + tree.m_leaves / 4, 256);
+    }
     c->listIndex_ = static_cast<int32_t>(colliders_.size());
     colliders_.push_back(c);
 }

@@ -102,6 +102,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btOverlappingPairCache> pairs_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
+    int rebalanceAt_ = 256;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::vector<Rigidbody*> bodies_;

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestSupport.h"
 
@@ -326,6 +327,26 @@ TEST_F(PhysicsTest, SameStepsGiveTheSameResults) {
     std::vector<Vec3> a = run();
     std::vector<Vec3> b = run();
     EXPECT_EQ(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+// Items placed row by row must not chain the broadphase tree into one deep branch: every insert
+// would walk it, and a level of n items would take n^2 steps to build.
+TEST_F(PhysicsTest, ColliderTreeStaysShallowWhenItemsArePlacedInOrder) {
+    constexpr int kItems = 4000;
+    for (int i = 0; i < kItems; ++i) {
+        GameObject* o = S().CreateObject("Coin");
+        o->transform().SetPosition({-2.5f + 0.1f * static_cast<float>(i % 50), 0.1f * static_cast<float>(i / 50), 0});
+        o->AddComponent<SphereCollider>()->SetTrigger(true);
+    }
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*PhysicsWorld::Get().Dynamics().getBroadphase());
+    const btDbvt& tree = broadphase.m_sets[0];
+    ASSERT_GE(tree.m_leaves, kItems);
+    // A balanced tree of 4000 leaves is 12 deep; rebuilt at each doubling it stays within a few times that.
+    EXPECT_LE(btDbvt::maxdepth(tree.m_root), 60);
 }
 
 }  // namespace
