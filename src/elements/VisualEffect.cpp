@@ -36,6 +36,7 @@ void VisualEffect::Play(hop::Vec3 position) {
 void VisualEffect::Begin(hop::GameObject* copy) {
     _obj = copy;
     if (!copy) return;
+    visualEffectData->sound.Play();
     std::vector<hop::ParticleSystem*> found;
     copy->GetComponentsInChildren<hop::ParticleSystem>(found, true);
     // Placed now: the start bursts are drawn in this frame, where the effect was asked for, not a

@@ -21,9 +21,14 @@ void CoinCounterPanel::Fields(hop::FieldVisitor& v) {
     v("coinCounterText", coinCounterText);
     v("duration", duration);
     v("coinIcon", coinIcon);
+    v("countTick", countTick);
+    v("tickInterval", tickInterval);
 }
 
-void CoinCounterPanel::OnCreated() { Write(PlayerProfile::SoftCurrency()); }
+void CoinCounterPanel::OnCreated() {
+    countTick.Load();
+    Write(PlayerProfile::SoftCurrency());
+}
 
 void CoinCounterPanel::OnEnabled() { Hub::SoftCurrencyValueChanged.Subscribe<&CoinCounterPanel::UpdateCounter>(this); }
 
@@ -52,9 +57,18 @@ void CoinCounterPanel::Write(int32_t value) {
 
 void CoinCounterPanel::UpdateCounter(int32_t softCurrency) {
     const int32_t startValue = Shown();
-    hop::Tweens::To<int32_t>([startValue] { return startValue; }, [this](int32_t v) { Write(v); }, softCurrency,
+    hop::Tweens::To<int32_t>([startValue] { return startValue; }, [this](int32_t v) { Step(v); }, softCurrency,
                              duration)
         .SetLink(this);
+}
+
+void CoinCounterPanel::Step(int32_t value) {
+    float now = hop::Time::UnscaledTime();
+    if (value != Shown() && now - _lastTick >= tickInterval) {
+        countTick.Play();
+        _lastTick = now;
+    }
+    Write(value);
 }
 
 void LevelCounterPanel::Fields(hop::FieldVisitor& v) { v("levelCounterText", _levelCounterText); }

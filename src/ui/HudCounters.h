@@ -6,6 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/services/SoundCue.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -20,6 +21,9 @@ public:
     float duration = 1;
     // Where coins flying to the counter land (the coin icon); null: the text.
     hop::Ref<hop::RectTransform> coinIcon;
+    // Played as a count steps on, at most once every tickInterval seconds.
+    hop::SoundCue countTick;
+    float tickInterval = 0.06f;
 
     // Counts from the number shown now to softCurrency. A count already running is left to finish:
     // the one started last writes last, so the text settles on the newest balance.
@@ -35,6 +39,8 @@ public:
 
 private:
     void Write(int32_t value);
+    void Step(int32_t value);
+    float _lastTick = -1e9f;
 };
 
 class LevelCounterPanel final : public hop::Component {

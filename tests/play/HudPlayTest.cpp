@@ -21,6 +21,13 @@ struct HudRun {
     std::vector<hop::Json> trace;
     hop::Json dump;
 
+    // The volumes of the sounds played, in order ("Audio.Play": name, volume heard, pitch).
+    std::vector<std::pair<std::string, float>> Sounds() const {
+        std::vector<std::pair<std::string, float>> out;
+        for (const hop::Json& e : trace)
+            if (e["event"] == "Audio.Play") out.emplace_back(e["args"][0].get<std::string>(), e["args"][1].get<float>());
+        return out;
+    }
     int Count(const std::string& prefix) const {
         int n = 0;
         for (const hop::Json& e : trace) n += e["event"].get<std::string>().rfind(prefix, 0) == 0;
@@ -95,11 +102,16 @@ TEST(HudPlayTest, StoredSoundAndVibrationOffHoldFromTheFirstFrame) {
     const HudRun on = Play({.frames = 420, .script = "level_1_win.json", .record = Record(true, true)});
     ASSERT_GT(on.Count("Haptics."), 0) << "the line gives pulses to drop";
     EXPECT_EQ(on.dump["audio"]["masterVolume"], 1.0);
+    ASSERT_FALSE(on.Sounds().empty());
+    for (const auto& [name, volume] : on.Sounds()) EXPECT_GT(volume, 0) << name;
 
     const HudRun off = Play({.frames = 420, .script = "level_1_win.json", .record = Record(false, false)});
     EXPECT_EQ(off.Count("Haptics."), 0) << "no pulse with vibration stored off";
     EXPECT_EQ(off.dump["audio"]["masterVolume"], 0.0);
     EXPECT_EQ(off.dump["haptics"]["enabled"], false);
+    // The same sounds are played, none of them heard.
+    EXPECT_EQ(off.Sounds().size(), on.Sounds().size());
+    for (const auto& [name, volume] : off.Sounds()) EXPECT_EQ(volume, 0) << name;
     ASSERT_FALSE(off.trace.empty());
     // The first raises of the run apply the record, before the first level is built.
     EXPECT_EQ(off.trace[0]["event"], "AudioValueChanged");
@@ -143,11 +155,38 @@ TEST(HudPlayTest, SettingsPopUpIsWorkedByTapsAndSwallowsTheRest) {
     EXPECT_EQ(toggled.dump["screen"], "Lobby") << "taps beside the buttons do not start the level";
     EXPECT_EQ(toggled.dump["ball"]["state"], "Init");
     EXPECT_EQ(toggled.Count("ControlPanel."), 0) << "nothing reached the control panel";
+    // Each tapped button clicks; the sound button's own click is still heard, the ones after it are not.
+    const auto clicks = toggled.Sounds();
+    ASSERT_EQ(clicks.size(), 3u);
+    EXPECT_EQ(clicks[0], std::make_pair(std::string("Click"), 0.7f));
+    EXPECT_EQ(clicks[1], std::make_pair(std::string("Click"), 0.7f));
+    EXPECT_EQ(clicks[2], std::make_pair(std::string("Click"), 0.0f));
 
     const HudRun closed = Play({.frames = t + 20, .taps = {{t, settings}, {t + 5, audio}, {t + 10, close}}});
     EXPECT_EQ(closed.dump["popup"], nullptr);
     EXPECT_EQ(closed.dump["audio"]["masterVolume"], 0.0) << "closing keeps the setting";
     EXPECT_FALSE(closed.Centre("settingsBtn").is_null());
+}
+
+TEST(HudPlayTest, CollectingClicksAndTheCoinCounterTicksAsItCounts) {
+    const int complete = 420;  // level 1's line has completed the level
+    const HudRun shown = Play({.frames = complete, .script = "level_1_win.json"});
+    const hop::Json collect = shown.Centre("collectBtn");
+    ASSERT_FALSE(collect.is_null()) << shown.dump["buttons"].dump();
+    const HudRun paid = Play({.frames = complete + 90, .script = "level_1_win.json", .taps = {{complete + 1, collect}}});
+    std::vector<int> ticks;
+    int click = -1;
+    for (const hop::Json& e : paid.trace) {
+        if (e["event"] != "Audio.Play") continue;
+        if (e["args"][0] == "Click") click = e["frame"].get<int>();
+        if (e["args"][0] == "Tick") ticks.push_back(e["frame"].get<int>());
+    }
+    EXPECT_EQ(click, complete + 2) << "the release clicks";
+    // The count runs for the counter's second: a tick every 0.06 s at most, so 14 to 16 of them.
+    ASSERT_GE(ticks.size(), 14u);
+    EXPECT_LE(ticks.size(), 16u);
+    EXPECT_GE(ticks.front(), click);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 4) << "0.06 s apart";
 }
 
 TEST(HudPlayTest, TutorialHandOnTheFirstThreeLevelsAndLaterOnlyAfterIdling) {

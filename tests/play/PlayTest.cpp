@@ -283,6 +283,18 @@ TEST(PlayTest, LevelOnesWinningLineSoundsItsLaunchesCoinsAndGoalInOrder) {
     EXPECT_EQ(music[0].frame, 1);
 }
 
+TEST(PlayTest, AReachedRewardSoundsItsUnlockWithTheBurst) {
+    // Completing level 4 fills the reward track's first segment.
+    const GameRun run = Play(4, "level_4_win.json", 600);
+    ASSERT_EQ(run.rc, 0) << run.log;
+    const std::optional<Event> complete = run.State("Complete");
+    ASSERT_TRUE(complete);
+    const std::vector<Event> unlocks = Sounds(run, "Unlock");
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_GT(unlocks[0].frame, complete->frame);
+    EXPECT_LT(Seconds(*complete, unlocks[0]), 1.0f);
+}
+
 TEST(PlayTest, TheSawLineSoundsTheBreakAndTheFailure) {
     const GameRun run = Play(3, "level_3_saw.json", 420);
     ASSERT_EQ(run.rc, 0) << run.log;
