@@ -71,7 +71,7 @@ TEST_F(TrampolineTest, DisablingPutsAPulledPinBackAtRest) {
     EXPECT_TRUE(pin->Enable());
     hop::Vec3 pulled{0.3f, -0.7f, 0};
     pin->transform().SetLocalPosition(pulled);
-    hoptest::RunFrames(2, 0.02f);
+    hoptest::RunFrames(15, 0.02f);  // the rope follows a pin that jumps at a bounded speed
     EXPECT_EQ(pin->transform().LocalPosition(), pulled) << "enabling alone does not move the pin";
     EXPECT_NEAR(t->Rope()->Particles()[t->Rope()->ControlParticle()].y, -0.7f, 1e-4f);
 
@@ -79,6 +79,8 @@ TEST_F(TrampolineTest, DisablingPutsAPulledPinBackAtRest) {
     EXPECT_FALSE(pin->Enable());
     EXPECT_EQ(pin->transform().LocalPosition(), Rest());
     hoptest::RunFrames(1, 0.02f);
+    EXPECT_LT(t->Rope()->Particles()[t->Rope()->ControlParticle()].y, Rest().y - 0.5f) << "not swept back in one step";
+    hoptest::RunFrames(14, 0.02f);
     EXPECT_NEAR(t->Rope()->Particles()[t->Rope()->ControlParticle()].y, Rest().y, 1e-4f);
 }
 

@@ -36,6 +36,8 @@ void Rope::Fields(FieldVisitor& v) {
     v("particleMass", particleMass_);
     v("gravityScale", gravityScale_);
     v("slackSmoothing", slackSmoothing_);
+    v("throughPin", throughPin_);
+    v("pinFollowSpeed", pinFollowSpeed_);
     v("oneWay", oneWay_);
     particleCount_ = std::max(particleCount_, 3);
     if (particleMass_ < 1e-4f) particleMass_ = 1e-4f;
@@ -141,7 +143,11 @@ bool Rope::Bind() {
         controlIndex_ = -1;
     }
     w_.front() = w_.back() = 0;
-    for (size_t i = 0; i + 1 < x_.size(); ++i) rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;
+    restTotal_ = 0;
+    for (size_t i = 0; i + 1 < x_.size(); ++i) {
+        rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;
+        restTotal_ += rest_[i];
+    }
     prev_ = x_;
     stepStart_ = x_;
     pinFrom_[0] = pinTo_[0] = a;

@@ -66,6 +66,14 @@ public:
     // neighbours: slack parts of the rope straighten instead of keeping whatever shape they had.
     float SlackSmoothing() const { return slackSmoothing_; }
     void SetSlackSmoothing(float s) { slackSmoothing_ = s < 0 ? 0 : s > 1 ? 1 : s; }
+    // The rope runs through the control pin as through a ring: its length is shared between the two
+    // halves so that both carry the same tension, instead of each half keeping the length it was bound
+    // with (a pin moved sideways then left the half it moved towards slack, and a ball on it sank in).
+    bool ThroughPin() const { return throughPin_; }
+    void SetThroughPin(bool on) { throughPin_ = on; }
+    // The fastest the rope's bound particle follows the control pin, in units per second (0: at once).
+    float PinFollowSpeed() const { return pinFollowSpeed_; }
+    void SetPinFollowSpeed(float s) { pinFollowSpeed_ = s < 0 ? 0 : s; }
 
     // World position of the rope's object.
     Vec3 Position() const;
@@ -135,6 +143,9 @@ private:
     float particleMass_ = 0.02f;
     float gravityScale_ = 1.0f;
     float slackSmoothing_ = 0.5f;
+    bool throughPin_ = false;
+    float pinFollowSpeed_ = 0;
+    float restTotal_ = 0;  // the sum of the segments' rest lengths
 
     bool bound_ = false;
     bool registered_ = false;
@@ -156,6 +167,10 @@ private:
     std::vector<uint8_t> slack_;  // per segment, in the last chain solve
     Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
+    // The end pins' solid spheres (radius 0: none). The rope is bound to their centres, so its ends lie
+    // inside them: the solver keeps a ball it carries out of them in every substep.
+    Vec3 knobCenter_[2];
+    float knobRadius_[2] = {0, 0};
     Vec3 boundsMin_, boundsMax_;
     std::vector<Ref<Rigidbody>> touching_;
     std::vector<Ref<Rigidbody>> touchingNow_;

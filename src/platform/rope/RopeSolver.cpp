@@ -205,6 +205,22 @@ void RopeSolver::BeforeWorldStep(float dt) {
         r->pinTo_[0] = a;
         r->pinTo_[1] = b;
         r->pinTo_[2] = c;
+        // A pin put back at rest in one step (after a launch) is followed at a bounded speed: swept
+        // through the rope in one step it flung a ball still lying there off the trampoline.
+        if (r->pinFollowSpeed_ > 0 && r->controlPin_) {
+            Vec3 move = c - r->pinFrom_[2];
+            float most = r->pinFollowSpeed_ * dt, l = move.Length();
+            if (l > most) r->pinTo_[2] = r->pinFrom_[2] + move * (most / l);
+        }
+        GameObject* ends[2] = {r->startPin_.Get(), r->endPin_.Get()};
+        for (int i = 0; i < 2; ++i) {
+            r->knobRadius_[i] = 0;
+            auto* knob = ends[i]->GetComponent<SphereCollider>();
+            if (!knob || knob->IsTrigger() || !knob->IsActiveAndEnabled()) continue;
+            r->knobCenter_[i] = knob->WorldCenter();
+            r->knobCenter_[i].z = 0;
+            r->knobRadius_[i] = knob->WorldRadius();
+        }
         float travel = 0;
         for (int i = 0; i < 3; ++i) travel = std::max(travel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
         pinTravel = std::max(pinTravel, travel);
@@ -352,6 +368,18 @@ void RopeSolver::Substep(float h, float alpha) {
                 float d = Vec3::Dot(b.pos - b.planePoint[k], b.planeNormal[k]);
                 if (d < b.radius) b.pos += b.planeNormal[k] * (b.radius - d);
             }
+            // So do the end pins, whose spheres the rope runs into: found only from the world's last
+            // contacts, a ball carried along the rope went deep into one in a step, and being pushed
+            // out in the next step's first substep threw it off the rope at 10-24 u/s.
+            for (Rope* r : ropes_) {
+                if (!r->bound_) continue;
+                for (int e = 0; e < 2; ++e) {
+                    if (r->knobRadius_[e] <= 0) continue;
+                    Vec3 d = b.pos - r->knobCenter_[e];
+                    float min = b.radius + r->knobRadius_[e], l = d.Length();
+                    if (l < min && l > 1e-6f) b.pos += d * ((min - l) / l);
+                }
+            }
         }
     }
     for (Rope* r : ropes_) {
@@ -452,13 +480,19 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
         x[i + 1] -= n * (wb * lambda);
         // Static friction: a ball creeping along the rope by less than friction x push is held
         // where it is on the rope (this is what lets it come to rest in the rope's dent).
+        // A rope running through its pin slides through it: its particles, spread evenly over each
+        // half, move along the rope as the halves change length, but the rope itself does not; only
+        // its motion across the rope carries the ball (else a pin moved towards a ball lying on the
+        // shortening half pushed it ahead along that half into the end pin).
         Vec3 qNow = Vec3::Lerp(x[i], x[i + 1], t);
-        Vec3 slip = (b.pos - b.prev) - (qNow - pq);
+        Vec3 ropeMove = qNow - pq;
+        if (r.throughPin_) ropeMove = n * Vec3::Dot(ropeMove, n);
+        Vec3 slip = (b.pos - b.prev) - ropeMove;
         slip -= n * Vec3::Dot(slip, n);
         float slipLen = slip.Length();
         if (slipLen > 0 && slipLen < friction_ * depth) b.pos -= slip * (b.invMass / wsum);
         b.pushSub += n * (b.invMass * lambda);
-        b.ropeVelSub = (Vec3::Lerp(x[i], x[i + 1], t) - Vec3::Lerp(px[i], px[i + 1], t)) / h;
+        b.ropeVelSub = ropeMove / h;
         b.touchedSub = true;
         b.touched = true;
         if (b.contactCount < Ball::kMaxContacts) {
@@ -474,6 +508,21 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
     }
 }
 
+// A rope running through its control pin: each segment gets the same stretch (the same tension, all
+// segments having one compliance), the two halves sharing the rope's whole rest length.
+void RopeSolver::ShareLengthThroughPin(Rope& r) {
+    const auto& x = r.x_;
+    const size_t m = r.rest_.size(), k = static_cast<size_t>(r.controlIndex_);
+    float left = 0, right = 0;
+    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += (x[i + 1] - x[i]).Length();
+    const float stretch = (left + right - r.restTotal_) / static_cast<float>(m);
+    // Each half keeps some length, so a pin pulled right up to an end pin does not empty its half.
+    const float minHalf = 0.02f * r.restTotal_;
+    const float restLeft = std::clamp(left - stretch * static_cast<float>(k), minHalf, r.restTotal_ - minHalf);
+    const float segLeft = restLeft / static_cast<float>(k), segRight = (r.restTotal_ - restLeft) / static_cast<float>(m - k);
+    for (size_t i = 0; i < m; ++i) r.rest_[i] = i < k ? segLeft : segRight;
+}
+
 void RopeSolver::SolveChain(Rope& r, float h) {
     // One Newton step of all the rope's distance constraints at once: for a chain the system is
     // tridiagonal, so it is solved exactly in O(n) (a Gauss-Seidel sweep would need many sweeps to
@@ -485,6 +534,7 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     // landing like a damped spring instead of throwing it back.
     const float gamma = r.compliance_ * r.stretchDamping_ / h;
     auto W = [&](size_t k) { return r.w_[k] == 0 ? 0.0f : 1.0f / (1.0f / r.w_[k] + r.extraMass_[k]); };
+    if (r.throughPin_ && r.controlIndex_ > 0 && static_cast<size_t>(r.controlIndex_) < m) ShareLengthThroughPin(r);
     // A rope resists stretching only: a segment shorter than its rest length is slack and left out
     // (its row solves to zero), so a pin moved towards an end pin never buckles the rope.
     for (size_t i = 0; i < m; ++i) {

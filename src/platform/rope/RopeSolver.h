@@ -140,6 +140,7 @@ private:
         Vec3 contactBefore[kMaxContacts];
     };
     void SolveChain(Rope& r, float h);
+    static void ShareLengthThroughPin(Rope& r);
     void Gather(float dt);
     void Substep(float h, float alpha);
     void SolveContacts(Ball& b, Rope& r, float h);
