@@ -4,11 +4,10 @@ tutorial finger) to assets/textures/ui (standard library only).
 
 Shapes are unions of distance fields (circles, capsules, rounded boxes, polygons), painted with a
 one-pixel soft edge: a navy outline under a flat fill, in the palette of the level items."""
+import importlib
 import math
 import os
-import struct
 import sys
-import zlib
 
 NAVY = (40, 50, 90)
 WHITE = (255, 255, 255)
@@ -18,23 +17,7 @@ GOLD_TOP = (255, 245, 157)
 GOLD_BOTTOM = (255, 179, 0)
 GOLD_EDGE = (230, 81, 0)
 INF = 1e9
-
-
-def write_png(path, width, height, rgba):
-    rows = bytearray()
-    for y in range(height - 1, -1, -1):  # the buffer is y-up, PNG rows go top-down
-        rows.append(0)
-        base = y * width * 4
-        rows.extend(bytes(min(255, max(0, int(v * 255 + 0.5))) for v in rgba[base:base + width * 4]))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+WRITE_PNG = None
 
 
 # Primitives: (bounding box (x0, y0, x1, y1), distance function of a point; negative inside).
@@ -143,7 +126,13 @@ class Picture:
         return None if cut is None else [v + by for v in cut]
 
     def save(self, path):
-        write_png(path, self.w, self.h, self.px)
+        # The buffer is y-up; PNG rows go top-down.
+        w, h, px = self.w, self.h, self.px
+
+        def pixel(x, y):
+            i = ((h - 1 - y) * w + x) * 4
+            return [min(255, max(0, int(v * 255 + 0.5))) for v in px[i:i + 4]]
+        WRITE_PNG(path, w, h, pixel)
 
 
 def vertical(top, bottom, y0, y1):
@@ -334,7 +323,10 @@ WORDS = [
 ]
 
 
-def main(assets=None):
+def main(assets=None, write_png=None):
+    """Writes every picture under assets/textures/ui with write_png (make-textures' own by default)."""
+    global WRITE_PNG
+    WRITE_PNG = write_png or importlib.import_module("make-textures").write_png
     assets = assets or (sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets"))
     root = os.path.join(assets, "textures", "ui")
     for make in (panel, pill, counter, close_button, round_button, gear, shirt, coin, speaker, vibrate, finger):

@@ -75,7 +75,7 @@ def main():
     result_art = importlib.import_module("make-result-art")
     result_art.write_all(root, write_png)
     # The HUD's pictures have a script of their own too.
-    importlib.import_module("make-hud-art").main(root)
+    importlib.import_module("make-hud-art").main(root, write_png)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Template.h"
 #include "platform/services/Audio.h"
+#include "platform/services/DebugPanel.h"
 #include "platform/services/Haptics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -134,6 +135,18 @@ TEST_F(HudTest, LevelCounterShowsThePlayersLevelNotTheLoadedIndex) {
     PlayerProfile::SetCurrentLevel(42);
     Hub::LevelLoaded.Raise(7);
     EXPECT_EQ(TextNamed("levelCounterText")->text, "42");
+}
+
+TEST_F(HudTest, FrameRateReadoutShowsWhileTheDebugPanelIsOpen) {
+    hop::Text* text = TextNamed("fpsText");
+    hop::DebugPanel::SetVisible(true);
+    Frames(2);
+    EXPECT_TRUE(text->Enabled());
+    const int fps = Shown(text);
+    EXPECT_TRUE(fps == 60 || fps == 59) << fps << " at 1/60 s frames";
+    hop::DebugPanel::SetVisible(false);
+    Frames(1);
+    EXPECT_EQ(text->Enabled(), FPS::Wanted()) << "hidden again in a release build";
 }
 
 TEST_F(HudTest, CountersShowOnTheLobbyGameAndCompleteScreensOnly) {

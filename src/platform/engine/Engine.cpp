@@ -30,6 +30,11 @@ struct State {
     bool startupAfterRan = false;
     std::string sceneError;
     std::vector<EngineSystem*> systems;
+    // Systems added while the list is walked (one made on first use inside another system's hook) join
+    // it when the walk ends, and removed ones leave a hole until then: changing the vector at once would
+    // move it under the walk.
+    std::vector<EngineSystem*> addedDuringWalk;
+    int walking = 0;
     std::vector<Invocation> invokes;
     std::vector<void (*)()> startup[2];
     // At process exit other services' statics may already be gone: a scene still loaded then is left
@@ -42,6 +47,24 @@ State& St() {
     return s;
 }
 
+void InsertSystem(std::vector<EngineSystem*>& v, EngineSystem* system) {
+    if (std::find(v.begin(), v.end(), system) != v.end()) return;
+    v.push_back(system);
+    std::stable_sort(v.begin(), v.end(), [](EngineSystem* a, EngineSystem* b) { return a->order < b->order; });
+}
+
+template <class Fn>
+void EachSystem(Fn fn) {
+    State& s = St();
+    ++s.walking;
+    for (size_t i = 0; i < s.systems.size(); ++i)
+        if (EngineSystem* sys = s.systems[i]) fn(sys);
+    if (--s.walking > 0) return;
+    s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), nullptr), s.systems.end());
+    for (EngineSystem* added : s.addedDuringWalk) InsertSystem(s.systems, added);
+    s.addedDuringWalk.clear();
+}
+
 void RunStartup(StartupPhase phase) {
     for (auto fn : St().startup[static_cast<int>(phase)]) fn();
 }
@@ -49,7 +72,7 @@ void RunStartup(StartupPhase phase) {
 void DoLoad(const std::string& path) {
     State& s = St();
     if (s.scene) {
-        for (EngineSystem* sys : s.systems) sys->OnSceneUnload();
+        EachSystem([&](EngineSystem* sys) { sys->OnSceneUnload(); });
         s.scene->DestroyAll();
         s.scene.reset();
     }
@@ -130,7 +153,7 @@ void Engine::Frame(float realDelta) {
     Time::s_unscaledTime += unscaled;
     ++Time::s_frame;
 
-    for (EngineSystem* sys : s.systems) sys->BeginFrame();
+    EachSystem([&](EngineSystem* sys) { sys->BeginFrame(); });
     Scene* scene = s.scene.get();
     if (scene) scene->RunFirstFrames();
 
@@ -140,7 +163,7 @@ void Engine::Frame(float realDelta) {
     while (Time::s_accumulator >= fixed - 1e-6 && steps < Time::kMaxStepsPerFrame) {
         Time::s_inFixedStep = true;
         if (scene) scene->RunPhysicsStep();
-        for (EngineSystem* sys : s.systems) sys->PhysicsStep(fixed);
+        EachSystem([&](EngineSystem* sys) { sys->PhysicsStep(fixed); });
         Routines::StepPhysics();
         Time::s_inFixedStep = false;
         Time::s_fixedTime += fixed;
@@ -152,10 +175,10 @@ void Engine::Frame(float realDelta) {
     if (scene) scene->RunFrame();
     Routines::StepFrame();
     StepInvokes();
-    for (EngineSystem* sys : s.systems) sys->OnFrame(Time::s_delta);
+    EachSystem([&](EngineSystem* sys) { sys->OnFrame(Time::s_delta); });
     if (scene) scene->RunLateFrame();
-    for (EngineSystem* sys : s.systems) sys->OnLateFrame();
-    for (EngineSystem* sys : s.systems) sys->OnRender();
+    EachSystem([&](EngineSystem* sys) { sys->OnLateFrame(); });
+    EachSystem([&](EngineSystem* sys) { sys->OnRender(); });
     Routines::StepEndOfFrame();
     Input::ClearEvents();
     if (scene) scene->Reclaim();
@@ -174,15 +197,17 @@ void Engine::SendPause(bool paused) {
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-    auto& v = St().systems;
-    if (std::find(v.begin(), v.end(), system) != v.end()) return;
-    v.push_back(system);
-    std::stable_sort(v.begin(), v.end(), [](EngineSystem* a, EngineSystem* b) { return a->order < b->order; });
+    State& s = St();
+    if (s.walking > 0) s.addedDuringWalk.push_back(system);
+    else InsertSystem(s.systems, system);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
-    auto& v = St().systems;
-    v.erase(std::remove(v.begin(), v.end(), system), v.end());
+    State& s = St();
+    auto& pending = s.addedDuringWalk;
+    pending.erase(std::remove(pending.begin(), pending.end(), system), pending.end());
+    if (s.walking > 0) std::replace(s.systems.begin(), s.systems.end(), system, static_cast<EngineSystem*>(nullptr));
+    else s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), system), s.systems.end());
 }
 
 void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_cast<int>(phase)].push_back(fn); }
@@ -190,7 +215,7 @@ void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_c
 void Engine::Reset() {
     State& s = St();
     if (s.scene) {
-        for (EngineSystem* sys : s.systems) sys->OnSceneUnload();
+        EachSystem([&](EngineSystem* sys) { sys->OnSceneUnload(); });
         s.scene->DestroyAll();
         s.scene.reset();
     }
