@@ -117,7 +117,16 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         error = "no such file";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const size_t fileSize = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    // Only checking: the chunk headers at the front are enough (the music need not be read twice).
+    std::vector<unsigned char> bytes(samples ? fileSize : std::min<size_t>(fileSize, 4096));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) {
+        error = "cannot be read";
+        return false;
+    }
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a WAV file";
@@ -130,8 +139,8 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
     for (size_t at = 12; at + 8 <= bytes.size();) {
         uint32_t size = Le32(&bytes[at + 4]);
         const unsigned char* body = &bytes[at + 8];
-        size_t left = bytes.size() - at - 8;
-        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16 && left >= 16) {
+        size_t left = fileSize - at - 8;
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16 && bytes.size() - at - 8 >= 16) {
             format = Le16(body);
             channels = Le16(body + 2);
             rate = static_cast<int>(Le32(body + 4));
