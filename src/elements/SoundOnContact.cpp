@@ -103,7 +103,9 @@ void SoundOnContact::Sound(float speed) {
     float pitchAt = 0;
     if (pitchSteps > 0) {
         Chain& chain = g_chains[sound.Id()];
-        chain.step = now - chain.last <= stepWindow ? std::min(chain.step + 1, pitchSteps) : 0;
+        // A clock that went back (the engine was reset) starts a new chain.
+        const double gap = now - chain.last;
+        chain.step = gap >= 0 && gap <= stepWindow ? std::min(chain.step + 1, pitchSteps) : 0;
         chain.last = now;
         pitchAt = static_cast<float>(chain.step) / pitchSteps;
     }

@@ -11,6 +11,7 @@
 #include "elements/Cube.h"
 #include "elements/Finish.h"
 #include "elements/HitElements.h"
+#include "elements/SoundOnContact.h"
 #include "elements/Spring.h"
 #include "elements/VisualEffect.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +24,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/Audio.h"
 #include "platform/services/Haptics.h"
 #include "support/TestSupport.h"
 
@@ -285,6 +287,49 @@ TEST_F(ElementsTest, HitEffectPlaysWhereTheBallWasAtContact) {
         EXPECT_NEAR(at.y, 5.4f + offset.y, 1e-4f);
         hop::Destroy(item);
     }
+}
+
+// The wall's sound comes in the step of its pulse, once for contacts within one step, as loud as the
+// ball hit it (speed into the wall), silent for a touch.
+TEST_F(ElementsTest, AWallSoundsWithItsPulseAsLoudAsItWasHit) {
+    struct Heard {
+        std::vector<std::pair<std::string, float>> plays;
+        static void On(void* self, std::string_view name, float volume, float) {
+            static_cast<Heard*>(self)->plays.emplace_back(std::string(name), volume);
+        }
+    } heard;
+    hop::Audio::Played.Subscribe(&Heard::On, &heard);
+    hop::GameObject* wall = Make("templates/items/Wall", {5, 5, 0});
+    auto* sound = wall->GetComponent<SoundOnContact>();
+    ASSERT_TRUE(sound && sound->sound.Id() != hop::kNoSound);
+    struct Case {
+        float speed;   // into the wall
+        float volume;  // heard (0: nothing plays)
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{7, sound->sound.volume * 7 / sound->fullSpeed}, Case{30, sound->sound.volume}}) {
+        SCOPED_TRACE(c.speed);
+        heard.plays.clear();
+        int64_t before = Light();
+        hop::Collision hit = Hit({1, 0, 0});
+        hit.relativeVelocity = {-c.speed, 0.4f * c.speed, 0};  // the wall against the ball, grazing a little
+        hop::Collision graze = hit;
+        graze.relativeVelocity = {-0.1f, 2, 0};
+        sound->OnContact(graze);
+        sound->OnContact(hit);  // the last contact of the step counts
+        EXPECT_TRUE(heard.plays.empty()) << "nothing before the step";
+        wall->GetComponent<HitEffectElement>()->OnContact(hit);
+        hoptest::RunFrames(1, kStep);
+        EXPECT_EQ(Light(), before + 1);
+        if (c.volume == 0) {
+            EXPECT_TRUE(heard.plays.empty());
+        } else {
+            ASSERT_EQ(heard.plays.size(), 1u);
+            EXPECT_EQ(heard.plays[0].first, "WallBounce");
+            EXPECT_NEAR(heard.plays[0].second, c.volume, 1e-4f);
+        }
+        hoptest::RunFrames(5, kStep);  // past the wall's cooldown
+    }
+    hop::Audio::Played.Unsubscribe(&Heard::On, &heard);
 }
 
 }  // namespace
