@@ -266,7 +266,7 @@ int StartGame(const Options& o) {
     }
     if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
     // Headless runs play through SDL's dummy driver: the mixer and its channels work, nothing is heard.
-    Audio::Open(o.headless ? "dummy" : "");
+    if (o.sound) Audio::Open(o.headless ? "dummy" : "");
     Engine::LoadScene(project->startScene);
     return 0;
 }

@@ -23,6 +23,9 @@ struct Options {
     std::string ads = "none";  // ad provider
     bool offline = false;
     bool help = false;
+    // Opens the audio output (not a flag: hopline-solve turns it off, since its workers are forked and
+    // a mixer thread running at a fork leaves its lock held in the child for ever).
+    bool sound = true;
 };
 
 // Parses argv; on a bad command line returns false with error set.

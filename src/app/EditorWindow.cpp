@@ -1,6 +1,10 @@
 #include "app/EditorWindow.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <SDL2/SDL_image.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -10,17 +14,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 
 #include "app/CommandLine.h"
+#include "app/InputScript.h"
 #include "core/Hub.h"
 #include "editor/LevelEditor.h"
 #include "levels/BackgroundData.h"
 #include "levels/ConfigBuilderManager.h"
 #include "levels/LevelCheck.h"
+#include "levels/LevelWriter.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -102,6 +110,100 @@ public:
     void Fail(const std::string&) override {}
 };
 
+// hopline-solve run in the background on the level as edited (saved to a scratch file of its own).
+class SolveTask {
+public:
+    static constexpr int kBudgetSeconds = 120;
+    ~SolveTask() { Cancel(); }
+
+    bool Running() const { return pid_ > 0; }
+    float Progress() const {
+        return Running() ? std::min(1.0f, static_cast<float>(Elapsed() / kBudgetSeconds)) : 1.0f;
+    }
+    double Elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(); }
+    const std::string& Result() const { return result_; }
+    bool Solved() const { return solved_; }
+    const std::string& Line() const { return out_; }
+    int Launches() const { return launches_; }
+
+    void Start(const std::string& levelText, int32_t levelNumber) {
+        Cancel();
+        solved_ = false;
+        launches_ = 0;
+        const auto dir = std::filesystem::temp_directory_path() / ("hopline-solve-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const std::string level = (dir / ("Level_" + std::to_string(levelNumber) + ".json")).string();
+        out_ = (dir / "line.json").string();
+        log_ = (dir / "solve.log").string();
+        std::filesystem::remove(out_, ec);
+        std::string error;
+        if (!WriteFileAtomically(level, levelText, error)) {
+            result_ = error;
+            return;
+        }
+        char self[4096];
+        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        const std::string solver =
+            (n > 0 ? std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path() : std::filesystem::path("."))
+                / "hopline-solve";
+        std::vector<std::string> args = {solver, "--level-file", level, "--assets", Resources::Root(), "--out", out_,
+                                         "--budget", std::to_string(kBudgetSeconds), "--no-verify"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, solver.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            result_ = "hopline-solve did not start (" + solver + ")";
+            return;
+        }
+        pid_ = pid;
+        started_ = std::chrono::steady_clock::now();
+        result_ = "Solving...";
+    }
+    void Cancel() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        result_ = "Solve canceled";
+    }
+    // Checks on the run once a frame.
+    void Poll() {
+        if (pid_ <= 0) return;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return;
+        pid_ = 0;
+        InputScript line;
+        std::string error;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && line.Load(out_, error)) {
+            solved_ = true;
+            launches_ = line.Presses();
+            result_ = "Won in " + std::to_string(launches_) + (launches_ == 1 ? " launch" : " launches") + " (" +
+                      std::to_string(static_cast<int>(Elapsed())) + " s)";
+        } else {
+            // The solver's last words say why: no line within the budget, with the best rest reached.
+            std::string text;
+            ReadTextFile(log_, text);
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+            result_ = "No winning line: " + text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::chrono::steady_clock::time_point started_;
+    std::string out_, log_, result_;
+    bool solved_ = false;
+    int launches_ = 0;
+};
+
 enum class Drag { None, Move, Rotate, Scale, Box, Pan };
 
 class EditorView {
@@ -121,25 +223,40 @@ public:
 
     // One frame: events, the game's frame, drawing. False when the window is to close.
     bool Frame(float dt);
+    // A solver's line is played at the headless game's fixed frame, so that it plays as it was found.
+    bool FixedFrames() const { return replaying_; }
 
 private:
     // --- modes ---
     void EnterEdit() {
         if (Input::PointerHeld()) Input::Push({PointerType::Up, lastPointer_});
         playing_ = false;
+        replaying_ = false;
         Time::SetTimeScale(0);
         UiSystem::Instance().SetHidden(true);
         editor_.Invalidate();
         Rebuild();
     }
-    void EnterPlay() {
+    void EnterPlay(bool withLine = false) {
         EndDrag();
+        replay_ = InputScript();
+        replaying_ = false;
+        if (withLine) {
+            std::string error;
+            if (!replay_.Load(solve_.Line(), error)) {
+                Status("Line not played: " + error);
+                return;
+            }
+            replaying_ = true;
+        }
         editor_.Invalidate();
         Rebuild();
+        // The line's frames count from the frame the level was loaded in, as in a headless run.
+        replayStart_ = Time::FrameCount();
         playing_ = true;
         Time::SetTimeScale(1);
         UiSystem::Instance().SetHidden(false);
-        Status("Play-test: Esc returns to the editor");
+        Status(replaying_ ? "Playing the solver's line: Esc returns to the editor" : "Play-test: Esc returns to the editor");
     }
     void Rebuild() {
         if (!editor_.Rebuild()) return;
@@ -227,6 +344,10 @@ private:
     bool inspectorEditing_ = false;
     bool quitAsked_ = false;
     Vec2 lastPointer_;
+    SolveTask solve_;
+    InputScript replay_;
+    bool replaying_ = false;
+    int64_t replayStart_ = 0;
     ImVec2 mouse_{-1, -1};  // the pointer in window points, from the motion events
     std::string status_;
     float statusUntil_ = 0;
@@ -550,6 +671,22 @@ void EditorView::DrawLevelPanel() {
     if (ImGui::Button("Redo")) editor_.Redo();
     ImGui::EndDisabled();
     ImGui::TextWrapped("%s%s", editor_.SaveFile().c_str(), editor_.Dirty() ? " (unsaved changes)" : "");
+    ImGui::Separator();
+    if (solve_.Running()) {
+        ImGui::ProgressBar(solve_.Progress(), ImVec2(180, 0));
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) solve_.Cancel();
+        ImGui::Text("%.0f s of the solver's %d s budget", solve_.Elapsed(), SolveTask::kBudgetSeconds);
+    } else {
+        if (ImGui::Button("Solve")) solve_.Start(editor_.Text(), editor_.SaveNumber());
+        if (solve_.Solved()) {
+            ImGui::SameLine();
+            if (ImGui::Button("Play the line")) EnterPlay(true);
+            ImGui::SameLine();
+            if (ImGui::Button("Use as IdealNumberShoots")) editor_.SetIdealNumberShoots(solve_.Launches());
+        }
+    }
+    if (!solve_.Result().empty()) ImGui::TextWrapped("%s", solve_.Result().c_str());
     ImGui::End();
 }
 
@@ -632,6 +769,8 @@ bool EditorView::Frame(float dt) {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+    solve_.Poll();
+    if (playing_ && replaying_) replay_.Feed(Time::FrameCount() + 1 - replayStart_ + 1);
     Engine::Frame(dt);
     if (!playing_) {
         Rebuild();
@@ -684,6 +823,7 @@ int RunEditor(const Options& o) {
         for (int frame = 0;; ++frame) {
             auto now = Clock::now();
             float dt = std::min(std::chrono::duration<float>(now - last).count(), Time::kMaxDelta);
+            if (view.FixedFrames()) dt = 1.0f / 60;
             last = now;
             bool running = view.Frame(dt);
             const bool lastFrame = !running || (o.frames >= 0 && frame + 1 >= o.frames);

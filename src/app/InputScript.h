@@ -22,6 +22,12 @@ public:
     void Feed(int64_t frame);
     bool Finished() const { return next_ >= events_.size(); }
     int64_t LastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+    // Presses in the script: the launches of a winning line.
+    int Presses() const {
+        int n = 0;
+        for (const Scripted& s : events_) n += s.event.type == PointerType::Down;
+        return n;
+    }
 
 private:
     struct Scripted {

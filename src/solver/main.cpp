@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     SearchOptions o;
     o.jobs = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     o.game.headless = true;
+    o.game.sound = false;
     o.game.seed = 1;
     std::string levelFile, out;
     bool verify = true, wavesGiven = false;
