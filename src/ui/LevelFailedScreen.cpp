@@ -126,6 +126,7 @@ void Skip::OnDisabled() {
 
 void Skip::LevelLoaded(int32_t currentLevelIndex) {
     Hide();
+    _requested = false;
     // The offer belongs to one level: a retry still pending from the last one is dropped.
     CancelInvoke("TryToShow");
     if (_checkInternetCor) StopRoutine(_checkInternetCor);
@@ -147,6 +148,7 @@ void Skip::Launch(int32_t amount) {
 void Skip::PlayerOnStateChanged(Ball::State state) {
     if (state != Ball::State::Finish && state != Ball::State::Destroy) return;
     Hide();
+    _requested = false;
     // The attempt is over; a new offer comes with the next restart or launch.
     CancelInvoke("TryToShow");
     if (_checkInternetCor) StopRoutine(_checkInternetCor);
@@ -201,6 +203,7 @@ void Skip::ResetAnimation() {
 void Skip::OnClickButton() {
     if (_checkInternetCor) StopRoutine(_checkInternetCor);
     _checkInternetCor = {};
+    _requested = true;
     hop::Ref<Skip> self = this;
     Hub::ShowRewarded.Raise(Action([self] { if (Skip* s = self.Get()) s->OnRewarded(); }),
                             Action([self] { if (Skip* s = self.Get()) s->OnSomethingWrong(); }),
@@ -208,8 +211,10 @@ void Skip::OnClickButton() {
 }
 
 void Skip::OnRewarded() {
-    // Only while the offer stands: a success arriving after the attempt ended skips nothing.
-    if (!_isActive) return;
+    // Only for this attempt's request: a success arriving after the level was left skips nothing. (The
+    // offer itself is hidden while the ad shows, since no other rewarded ad is loaded meanwhile.)
+    if (!_requested) return;
+    _requested = false;
     Hide();
     SkipLevel();
 }

@@ -86,6 +86,7 @@ private:
     bool _isActive = false;
     hop::RoutineHandle _checkInternetCor;
     int32_t _restarts = 0;
+    bool _requested = false;  // an ad asked for from this attempt's offer
 };
 
 }  // namespace Root::Scripts::UI
