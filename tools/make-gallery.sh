@@ -54,3 +54,15 @@ shot hud-settings 60 settings.json
 shot hud-settings-off 80 settings-off.json
 shot hud-tutorial 70
 headless hud-praise 1 370 "$inputs/win.json"
+# The lobby of every authored level (the first of a run: title and hint on their cards), and pulls
+# held sideways: the ball stays in the V (level 1 full left, level 3 right and a little down).
+n=1
+while [ -f "$root/assets/Levels/Level_$n.json" ]; do
+    rm -f "$tmp/save.json"
+    "$game" --headless --level "$n" --frames 60 --seed 7 --save "$tmp/save.json" \
+        --screenshot "$out/lobby-level$n.png" >"$tmp/lobby$n.log" 2>&1 || { cat "$tmp/lobby$n.log" >&2; exit 1; }
+    echo "$out/lobby-level$n.png"
+    n=$((n + 1))
+done
+headless level1-sideways 1 150 "$inputs/sideways-left.json"
+headless level3-sideways 3 150 "$inputs/sideways-right.json"

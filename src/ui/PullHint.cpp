@@ -36,10 +36,10 @@ void PullHint::SetShown(bool shown) {
 void PullHint::OnLevelLoaded(int32_t) { SetShown(true); }
 void PullHint::OnRestart() { SetShown(true); }
 
-// The pin follows only downward drags from rest (it never rises above it), so a drag down during a
-// pull is the first that moves it.
+// During a pull every drag moves the pin but one straight up from rest (the pin never rises above
+// it), so the first drag down or sideways is the pull really starting.
 void PullHint::OnDrag(hop::Vec2 delta) {
-    if (delta.y < 0 && Control::ControlPin::IsDrag()) SetShown(false);
+    if ((delta.y < 0 || delta.x != 0) && Control::ControlPin::IsDrag()) SetShown(false);
 }
 
 }  // namespace Root::Scripts::UI

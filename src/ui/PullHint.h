@@ -1,6 +1,7 @@
 #pragma once
 // The hint under the start trampoline ("Pull down and let go"): shown when a level is built or
-// restarted and kept until the player really pulls (a drag downwards while a pull is in progress).
+// restarted and kept until the player really pulls (a drag that moves the pin while a pull is in
+// progress).
 // It is not part of the lobby, which the first touch hides even when it is a swipe that starts nothing.
 
 #include "platform/engine/Component.h"

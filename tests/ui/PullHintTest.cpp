@@ -17,7 +17,7 @@ using Root::Scripts::UI::PullHint;
 
 namespace {
 
-TEST(PullHintTest, ShownFromTheLevelsStartUntilADragDownDuringAPull) {
+TEST(PullHintTest, ShownFromTheLevelsStartUntilADragMovesThePin) {
     hoptest::TempDir dir;
     hoptest::LoadEmptyScene(dir);
     hop::Resources::SetRoot(HOPLINE_ASSETS_DIR);
@@ -31,15 +31,17 @@ TEST(PullHintTest, ShownFromTheLevelsStartUntilADragDownDuringAPull) {
     Hub::LevelStarted.Raise();  // the first touch starts the level and hides the lobby
     ControlPin::SetIsDrag(true);
     ControlPanelEvents::Drag.Raise({0, 40});  // a swipe upwards: the pin stays at rest
-    ControlPanelEvents::Drag.Raise({30, 0});
     EXPECT_TRUE(hint->Shown()) << "nothing was pulled yet";
     ControlPin::SetIsDrag(false);
     ControlPanelEvents::Drag.Raise({0, -40});
     EXPECT_TRUE(hint->Shown()) << "a drag with no pull in progress moves no pin";
-    ControlPin::SetIsDrag(true);
-    ControlPanelEvents::Drag.Raise({0, -40});
-    EXPECT_FALSE(hint->Shown());
-    ControlPin::SetIsDrag(false);
+    for (hop::Vec2 pull : {hop::Vec2{0, -40}, hop::Vec2{-30, 0}}) {
+        Hub::Restart.Raise();
+        ControlPin::SetIsDrag(true);
+        ControlPanelEvents::Drag.Raise(pull);
+        EXPECT_FALSE(hint->Shown()) << "a pull down or sideways";
+        ControlPin::SetIsDrag(false);
+    }
 
     Hub::Restart.Raise();
     EXPECT_TRUE(hint->Shown()) << "a new attempt shows it again";
