@@ -9,10 +9,20 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/net/Reachability.h"
+#include "ui/UiStateDump.h"
 
 namespace Root::Scripts::Monetization {
 
 HOP_REGISTER_COMPONENT(AdsController);
+
+namespace {
+// --dump-state's "ad": the full-screen ad on screen.
+const char* ShowingAd() {
+    hop::AdFormat format;
+    return hop::Ads::Provider().Showing(format) ? hop::AdFormatName(format) : nullptr;
+}
+const bool s_dumpHooked = (UI::UiStateDump::ShowingAd = &ShowingAd, true);
+}  // namespace
 
 void AdsIds::Fields(hop::FieldVisitor& v) {
     v("bannerAdUnitId", bannerAdUnitId);

@@ -1,5 +1,7 @@
 #include "platform/ads/AdProvider.h"
 
+#include "platform/ads/HouseAdProvider.h"
+
 namespace hop {
 
 namespace {
@@ -41,6 +43,7 @@ void Ads::SetProvider(std::unique_ptr<AdProvider> provider) {
 
 std::unique_ptr<AdProvider> Ads::Create(std::string_view name) {
     if (name == "none") return std::make_unique<NoAdProvider>();
+    if (name == "house") return std::make_unique<HouseAdProvider>();
     return nullptr;
 }
 
