@@ -25,6 +25,9 @@ const char* UsageText() {
            "  --offline           airplane mode: no network, every web request fails\n"
            "  --ads PROVIDER      ad provider: none (default) or house\n"
            "  --edit N            open level N (a new one if it has no file) in the level editor\n"
+           "  --events FILE       write the analytics app events as JSON lines\n"
+           "  --events-url URL    post the analytics app events to a collector\n"
+           "  --events-init-fail  the analytics service fails to initialise\n"
            "  --help              show this text\n";
 }
 
@@ -106,6 +109,17 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
                 error = "--probe-url \"" + o.probeUrl + "\" " + why;
                 return false;
             }
+        } else if (a == "--events") {
+            if (!value(o.events)) return false;
+        } else if (a == "--events-url") {
+            if (!value(o.eventsUrl)) return false;
+            std::string why;
+            if (!WebRequests::IsValidUrl(o.eventsUrl, why)) {
+                error = "--events-url \"" + o.eventsUrl + "\" " + why;
+                return false;
+            }
+        } else if (a == "--events-init-fail") {
+            o.eventsInitFail = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--ads") {

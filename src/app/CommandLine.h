@@ -22,6 +22,9 @@ struct Options {
     std::string probeUrl;      // "" keeps the built-in probe address
     std::string ads = "none";  // ad provider
     bool offline = false;
+    std::string events;     // JSON-lines file of app events
+    std::string eventsUrl;  // collector the app events are posted to
+    bool eventsInitFail = false;
     bool help = false;
     // Opens the audio output (not a flag: hopline-solve turns it off, since its workers are forked and
     // a mixer thread running at a fork leaves its lock held in the child for ever).
