@@ -52,23 +52,27 @@ def button(fill, w=128, h=128, r=44, outline=7, lip=12):
     return w, h, pixel
 
 
-def circle(fill, size=96, outline=6, mark=None):
-    dark = shade(fill, 0.75)
+def disc(size, outline, outline_color, inside):
+    """A round picture: an anti-aliased edge, an outline ring, and inside(x, y, d, rad) within."""
     c0 = (size - 1) / 2
+    rad = size / 2 - 1
 
     def pixel(x, y):
         d = math.hypot(x - c0, y - c0)
-        rad = size / 2 - 1
         a = clamp01(rad - d + 0.5)
         if a <= 0:
             return (0, 0, 0, 0)
         if d > rad - outline:
-            return OUTLINE + (int(a * 255 + 0.5),)
-        if mark and mark(x - c0, y - c0):
-            return (255, 255, 255, 255)
-        return (dark if y > c0 + rad * 0.55 else fill) + (255,)
+            return outline_color + (int(a * 255 + 0.5),)
+        return inside(x - c0, y - c0, d, rad) + (255,)
 
     return size, size, pixel
+
+
+def circle(fill, size=96, outline=6, mark=None):
+    dark = shade(fill, 0.75)
+    return disc(size, outline, OUTLINE,
+                lambda px, py, d, rad: (255, 255, 255) if mark and mark(px, py) else (dark if py > rad * 0.55 else fill))
 
 
 def cross(px, py):
@@ -96,23 +100,15 @@ def ad_badge(size=64):
 
 
 def coin(size=64):
-    c0 = (size - 1) / 2
     top, bottom = (255, 245, 157), (255, 179, 0)
 
-    def pixel(x, y):
-        d = math.hypot(x - c0, y - c0)
-        rad = size / 2 - 1
-        a = clamp01(rad - d + 0.5)
-        if a <= 0:
-            return (0, 0, 0, 0)
-        if d > rad - 4:
-            return (230, 81, 0, int(a * 255 + 0.5))
+    def inside(px, py, d, rad):
         if abs(d - rad * 0.62) < 2.5:
-            return (255, 143, 0, 255)
-        t = y / size
-        return tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
+            return (255, 143, 0)
+        t = (py + (size - 1) / 2) / size
+        return tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
 
-    return size, size, pixel
+    return disc(size, 4, (230, 81, 0), inside)
 
 
 def bar_back(w=96, h=64):
