@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Audio.h"
 #include "platform/services/SoundCue.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 using namespace hop;
@@ -194,6 +195,25 @@ TEST_F(AudioTest, AMissingOrBrokenFileGivesOneLogLineAndSilence) {
     EXPECT_TRUE(Audio::Music().empty());
     // The good sounds still play.
     EXPECT_GE(Audio::Play(Audio::Load("audio/Blip")), 0);
+}
+
+TEST_F(AudioTest, PlayingAllocatesNothing) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
+    Audio::Played.Unsubscribe(&Record, &plays);  // the test's own record grows
+    SoundCue cue;
+    cue.sound = "audio/Blip";
+    cue.maxPitch = 1.5f;
+    cue.pitchVariation = 0.05f;
+    cue.Load();
+    ASSERT_TRUE(Audio::PlayMusic("audio/Beep", 0.5f, 0));
+    cue.Play();  // the device is open from here on
+    ASSERT_TRUE(Audio::HasOutput());
+    hoptest::AllocationCounter::Start();
+    for (int i = 0; i < 40; ++i) {
+        cue.Play(0.3f + 0.01f * i, (i % 5) / 4.0f);  // more than the channels: steals and drops too
+        if (i % 10 == 0) Audio::SetVolume(i % 20 == 0 ? 0.0f : 1.0f);
+    }
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
 }
 
 TEST_F(AudioTest, WithoutOutputTheSameChoicesAreMade) {
