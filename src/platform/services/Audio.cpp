@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,7 @@ Mixer g_mixer;
 bool g_wanted = false;  // Open was called
 bool g_tried = false;   // the device was tried since
 bool g_output = false;  // a device is open
+bool g_forked = false;  // a forked child of a process with a device open
 std::string g_driver;
 std::string g_driverName;
 std::vector<std::unique_ptr<Sound>> g_sounds;
@@ -227,6 +229,15 @@ std::string NameOf(std::string_view path) {
 
 bool StartMusic(float fadeIn);
 
+// A forked child has no audio thread, and the device's lock may have been held by it at the fork: the
+// child goes on without output and never calls the mixer again. What the mixer holds of ours stays
+// where it is (freeing it would take that lock).
+void ForgetOutputInChild() {
+    if (g_output) g_forked = true;
+    g_output = false;
+    g_wanted = false;
+}
+
 // Opens the device asked for by Open, once, when something is first played.
 void EnsureOutput() {
     if (!g_wanted || g_tried) return;
@@ -246,6 +257,8 @@ void EnsureOutput() {
         return;
     }
     g_output = true;
+    static const bool s_atFork = pthread_atfork(nullptr, nullptr, &ForgetOutputInChild) == 0;
+    (void)s_atFork;
     const char* name = g_mixer.SDL_GetCurrentAudioDriver();
     g_driverName = name ? name : "";
     g_mixer.Mix_AllocateChannels(Audio::kChannels);
@@ -297,11 +310,13 @@ void Audio::Close(bool keepDevice) {
             g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
-    g_music = nullptr;
-    g_musicLoaded.clear();
     g_output = g_wanted = g_tried = false;
     g_driverName.clear();
-    g_sounds.clear();
+    if (!g_forked) {
+        g_music = nullptr;
+        g_musicLoaded.clear();
+        g_sounds.clear();
+    }
     g_voices = {};
     s_musicPath.clear();
     s_musicVolume = 0;

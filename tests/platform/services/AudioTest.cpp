@@ -1,6 +1,8 @@
 // The audio service through SDL_mixer on SDL's dummy driver: channels, stealing, the master volume,
 // pitched copies and the files it refuses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -214,6 +216,33 @@ TEST_F(AudioTest, PlayingAllocatesNothing) {
         if (i % 10 == 0) Audio::SetVolume(i % 20 == 0 ? 0.0f : 1.0f);
     }
     EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+}
+
+// A forked worker (the level solver forks them) cannot use the parent's device: its audio thread is
+// gone and may have held the device's lock. The child plays on without output instead of hanging.
+TEST_F(AudioTest, AForkedChildPlaysOnWithoutTheParentsDevice) {
+    SoundId beep = Audio::Load("audio/Beep");
+    ASSERT_GE(Audio::Play(beep, 0.5f), 0);
+    ASSERT_TRUE(Audio::HasOutput());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);  // a hang ends the child by signal
+        bool ok = !Audio::HasOutput();
+        for (int i = 0; i < 20; ++i) ok = ok && Audio::Play(beep, 0.9f) >= 0;
+        Audio::SetVolume(0);
+        ok = ok && Audio::PlayMusic("audio/Blip", 0.5f, 0);
+        Audio::StopMusic(0);
+        Audio::Close();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The parent keeps its device.
+    EXPECT_TRUE(Audio::HasOutput());
+    EXPECT_GE(Audio::Play(beep, 1), 0);
 }
 
 TEST_F(AudioTest, WithoutOutputTheSameChoicesAreMade) {
