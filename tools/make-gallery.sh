@@ -47,7 +47,7 @@ headless() {
 scripts="$root/tests/play/scripts"
 headless level1-goal 1 362 "$inputs/win.json"
 headless level1-pull-dots 1 43 "$inputs/win.json"
-headless level3-saw 3 241 "$scripts/level_3_saw.json"
+headless level7-saw 7 60 "$scripts/level_7_saw.json"
 # The HUD: the settings popup opened by its side button, both toggles tapped off, the tutorial hand
 # half-way down its pull, and a praise word over the goal (headless, the winning line).
 shot hud-settings 60 settings.json

@@ -304,6 +304,11 @@ SearchReport Search(const SearchOptions& o) {
                 }
                 return chosen;
             };
+            // A win or a rest only a few grid pulls reach is a knife edge: not a line to ship or to
+            // build on (it breaks at the smallest change of the physics).
+            if (static_cast<int>(wins.size()) < o.robust) wins.clear();
+            for (auto it = fresh.begin(); it != fresh.end();)
+                it = static_cast<int>(it->second.size()) < o.robust ? fresh.erase(it) : std::next(it);
             if (!wins.empty()) {
                 const PullMsg* w = pick(wins, [&](int i) { return out[static_cast<size_t>(i)] == -2; });
                 winNode = n;

@@ -38,6 +38,7 @@ struct SearchOptions {
     double budgetSeconds = 600;
     float keyCell = 1.0f;
     int maxLaunches = 8;
+    int robust = 5;        // a win or a new rest counts when at least this many grid pulls reach it
     bool verbose = false;
 };
 

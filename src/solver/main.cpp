@@ -37,6 +37,7 @@ const char* kUsage =
     "  --moves A-B         move counts of the pull grid (default 3-16)\n"
     "  --waits W,W,...     frames to wait at a rest before pressing (default 0; 0,20,40,60 with movers)\n"
     "  --max-launches N    deepest line searched (default 8)\n"
+    "  --robust K          a win or a rest counts when K grid pulls reach it (default 5; 1: any)\n"
     "  --jobs N            worker processes (default: the cores, at most 8)\n"
     "  --seed S            seed of the game's random generator (default 1)\n"
     "  --no-verify         do not replay the line with the hopline binary\n"
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
         } else if (a == "--max-launches") {
             std::string v = value();
             if (!Number(v, o.maxLaunches) || o.maxLaunches < 1) bad(v);
+        } else if (a == "--robust") {
+            std::string v = value();
+            if (!Number(v, o.robust) || o.robust < 1) bad(v);
         } else if (a == "--jobs") {
             std::string v = value();
             if (!Number(v, o.jobs) || o.jobs < 1 || o.jobs > 64) bad(v);

@@ -32,10 +32,14 @@ std::set<std::string> BuilderIds() {
     return ids;
 }
 
-TEST_F(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePlayfield) {
+// The forty levels: every template and motion in use, each level's trampolines stacked from the start
+// up, the first ten short, and each element met on a level of its own before levels combine it.
+TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInThePlayfield) {
     hoptest::ResetEngine();
     hoptest::LogCapture log;
-    ASSERT_EQ(ConfigBuilderManager::LevelAmount(), 5);
+    ASSERT_EQ(ConfigBuilderManager::LevelAmount(), 40);
+    const std::set<std::string> plain = {"StartTrampoline", "Trampoline", "Goal", "Coin", "Wall"};
+    std::set<std::string> met;
     const std::set<std::string> ids = BuilderIds();
     const std::map<std::string, PrefabType> kinds = {
         {"Trampoline", PrefabType::Trampoline}, {"StartTrampoline", PrefabType::Trampoline},
@@ -43,13 +47,14 @@ TEST_F(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePl
 
     std::set<std::string> used;
     bool moves = false, spins = false, swings = false, shakes = false;
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= 40; ++n) {
         SCOPED_TRACE(n);
         auto level = hop::Resources::Load<LevelConfig>(ConfigBuilderManager::LevelPath(n));
         ASSERT_NE(level, nullptr) << hop::Resources::LastError();
         EXPECT_NE(level->backgroundData, nullptr);
         int starts = 0, goals = 0;
-        float startY = 1e9f, goalY = -1e9f, topItemY = -1e9f;
+        float startY = 1e9f, goalY = -1e9f;
+        std::set<std::string> fresh;
         std::vector<float> trampolineYs;
         for (size_t i = 0; i < level->ItemDataList.size(); ++i) {
             const auto& d = level->ItemDataList[i];
@@ -65,7 +70,7 @@ TEST_F(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePl
                 trampolineYs.push_back(d.Position().y);
                 EXPECT_LE(std::abs(d.Position().x), 1.55f);  // its pins reach the side walls at most
             }
-            if (d.UniqueId() != "Goal" && d.UniqueId() != "Wall") topItemY = std::max(topItemY, d.Position().y);
+            if (!plain.count(d.UniqueId()) && !met.count(d.UniqueId())) fresh.insert(d.UniqueId());
             moves = moves || (d.MoverData().Present() && d.MoverData().Use);
             spins = spins || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) == 360);
             swings = swings || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) != 360);
@@ -73,16 +78,28 @@ TEST_F(AuthoredLevelsTest, TheFiveLevelsUseEveryTemplateAndMotionAndStandInThePl
         }
         EXPECT_EQ(starts, 1);
         EXPECT_EQ(goals, 1);
-        EXPECT_GT(goalY, topItemY);  // the goal tops the level
+        EXPECT_GE(goalY, startY);
+        EXPECT_LE(fresh.size(), 1u) << "a level brings in one new element at most";
+        met.insert(fresh.begin(), fresh.end());
+        if (n <= 10) EXPECT_LE(trampolineYs.size(), 4u) << "the first ten are short";
         std::sort(trampolineYs.begin(), trampolineYs.end());
         EXPECT_EQ(trampolineYs.front(), startY);  // the ball starts at the bottom
         for (size_t i = 1; i < trampolineYs.size(); ++i) {
             EXPECT_GE(trampolineYs[i] - trampolineYs[i - 1], 3.0f);
-            EXPECT_LE(trampolineYs[i] - trampolineYs[i - 1], 6.0f);
+            EXPECT_LE(trampolineYs[i] - trampolineYs[i - 1], i == 1 ? 8.5f : 6.0f);  // the first clears the lobby
         }
     }
     EXPECT_EQ(used, ids);
     EXPECT_TRUE(moves && spins && swings && shakes);
+
+    // Past the last level the builder draws from its custom list: authored levels, two at least.
+    auto t = hop::Resources::Load<hop::Template>("templates/LevelBuilder");
+    for (const auto& c : t->Root()["components"])
+        if (c["type"] == "ConfigBuilderManager") {
+            const auto list = c["customLevelList"].get<std::vector<int>>();
+            EXPECT_GE(list.size(), 2u);
+            for (int n : list) EXPECT_TRUE(n >= 1 && n <= 40) << n;
+        }
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
@@ -101,7 +118,7 @@ TEST_F(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
     SetProjectLayers();
     for (const std::string& id : BuilderIds())
         if (!hop::Resources::Exists("templates/items/" + id)) GTEST_SKIP() << "no template for " << id << " yet";
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= ConfigBuilderManager::LevelAmount(); ++n) {
         SCOPED_TRACE(n);
         hoptest::ResetEngine();
         hoptest::LogCapture log;

@@ -62,6 +62,14 @@ ItemData Place(const char* id, PrefabType type, float x, float y) {
     return ItemData(type, id, {x, y, 0}, hop::Quat::Identity(), hop::Vec3::One(), {}, {}, {});
 }
 
+// Where the first item of this template lies in the list.
+hop::Vec3 Where(const std::vector<ItemData>& list, const std::string& id) {
+    for (const ItemData& d : list)
+        if (d.UniqueId() == id) return d.Position();
+    ADD_FAILURE() << "level 1 has no " << id;
+    return {};
+}
+
 // Each fault, added to level 1, is found and pinned to the item that has it.
 TEST_F(LevelCheckTest, EachLayoutFaultIsFoundOnTheItemThatHasIt) {
     struct Case {
@@ -82,11 +90,11 @@ TEST_F(LevelCheckTest, EachLayoutFaultIsFoundOnTheItemThatHasIt) {
          "reaches past the camera's width", true},
         {"inside a wall", [](auto& l) { l.push_back(Place("Cube", PrefabType::InteractiveElement, -2.7f, 0.5f)); },
          "overlaps item", true},
-        {"on a coin", [](auto& l) { l.push_back(Place("Cube", PrefabType::InteractiveElement, 0, 1)); },
+        {"on a coin", [](auto& l) { const hop::Vec3 c = Where(l, "Coin"); l.push_back(Place("Cube", PrefabType::InteractiveElement, c.x, c.y)); },
          "overlaps item", true},
-        {"lid on the goal", [](auto& l) { l.push_back(Place("Platform", PrefabType::Platform, 1.5f, 10.5f)); },
+        {"lid on the goal", [](auto& l) { const hop::Vec3 g = Where(l, "Goal"); l.push_back(Place("Platform", PrefabType::Platform, g.x - 0.2f, g.y + 3.0f)); },
          "the goal is covered from above", false},
-        {"pin near a wall", [](auto& l) { l.push_back(Place("Trampoline", PrefabType::Trampoline, 1.0f, 4.0f)); },
+        {"pin near a wall", [](auto& l) { const hop::Vec3 g = Where(l, "Goal"); l.push_back(Place("Trampoline", PrefabType::Trampoline, 1.0f, g.y + 5)); },
          "from the wall", true},
     };
     ConfigBuilderManager* builder = Start(1);

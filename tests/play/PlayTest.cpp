@@ -168,14 +168,14 @@ TEST(PlayTest, LevelOneIsWonFromTheSecondTrampolineAfterTheHandOver) {
 }
 
 TEST(PlayTest, SawBreaksTheBallAndTheLevelFailsAfterTheDelay) {
-    // Level 3: from the first trampoline, a short pull to the left into the spinning saw.
-    const GameRun run = Play(3, "level_3_saw.json", 420);
+    // Level 7: a full pull straight up from the start into the spinning saw above it.
+    const GameRun run = Play(7, "level_7_saw.json", 420);
     ASSERT_EQ(run.rc, 0) << run.log;
     EXPECT_EQ(run.States(), (std::vector<std::string>{"Init", "Start", "Destroy", "Failed"})) << run.log;
     const std::optional<Event> destroy = run.State("Destroy"), failed = run.State("Failed");
     ASSERT_TRUE(destroy && failed);
-    ASSERT_EQ(run.All("ControlPin.Launch").size(), 2u);
-    EXPECT_LT(run.All("ControlPin.Launch")[1].frame, destroy->frame);
+    ASSERT_EQ(run.All("ControlPin.Launch").size(), 1u);
+    EXPECT_LT(run.All("ControlPin.Launch")[0].frame, destroy->frame);
 
     Root::Scripts::GameSettings settings;
     EXPECT_NEAR(Seconds(*destroy, *failed), settings.defaultFailedLevelDelay, kFrame);
@@ -185,7 +185,7 @@ TEST(PlayTest, SawBreaksTheBallAndTheLevelFailsAfterTheDelay) {
     EXPECT_TRUE(run.All("LevelComplete").empty());
 
     // Broken against the saw (radius 0.55, ball 0.3), not by a fall.
-    const hop::Json saw = LevelItem(3, "Saw");
+    const hop::Json saw = LevelItem(7, "Saw");
     const hop::Json& ball = run.dump["ball"]["position"];
     EXPECT_EQ(run.dump["ball"]["state"], "Failed");
     EXPECT_LT(std::hypot(Coord(ball, 0) - Coord(saw, 0), Coord(ball, 1) - Coord(saw, 1)), 1.0f);
@@ -296,7 +296,7 @@ TEST(PlayTest, AReachedRewardSoundsItsUnlockWithTheBurst) {
 }
 
 TEST(PlayTest, TheSawLineSoundsTheBreakAndTheFailure) {
-    const GameRun run = Play(3, "level_3_saw.json", 420);
+    const GameRun run = Play(7, "level_7_saw.json", 420);
     ASSERT_EQ(run.rc, 0) << run.log;
     const std::optional<Event> destroyed = run.State("Destroy"), failed = run.State("Failed");
     ASSERT_TRUE(destroyed && failed);

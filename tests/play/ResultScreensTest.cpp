@@ -131,21 +131,21 @@ TEST(ResultScreensTest, CollectingLevelOnePaysTheRewardOnceAndLoadsLevelTwo) {
 }
 
 TEST(ResultScreensTest, RestartAfterTheSawReturnsToTheSameLevelWithNothingPaid) {
-    // Level 3's saw line fails at about frame 330.
+    // Level 7's saw line fails at about frame 180.
     constexpr int kRestartFrame = 400;
-    const ScreenRun before = Play(3, "level_3_saw.json", {}, kRestartFrame - 1);
+    const ScreenRun before = Play(7, "level_7_saw.json", {}, kRestartFrame - 1);
     ASSERT_EQ(before.dump["screen"], "LevelFailed") << before.log;
     ASSERT_TRUE(before.Button("restartBtn"));
     EXPECT_FALSE(before.Button("skipBtn")) << "no rewarded ad is loaded";
     EXPECT_FALSE(before.Button("inGameSkipBtn"));
 
-    const ScreenRun run = Play(3, "level_3_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
+    const ScreenRun run = Play(7, "level_7_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
     EXPECT_EQ(run.Count("Restart"), 1);
     EXPECT_EQ(run.Count("LoadNextLevel"), 0);
     EXPECT_EQ(run.Count("LevelLoaded"), 1) << "a restart rebuilds nothing";
     EXPECT_EQ(run.dump["screen"], "Lobby");
-    EXPECT_EQ(run.dump["level"], 3);
-    EXPECT_EQ(run.dump["player"]["currentLevel"], 3);
+    EXPECT_EQ(run.dump["level"], 7);
+    EXPECT_EQ(run.dump["player"]["currentLevel"], 7);
     EXPECT_EQ(run.dump["player"]["softCurrency"], 0);
     EXPECT_EQ(run.dump["coinCollectedAtLevel"], 0);
     EXPECT_EQ(run.dump["ball"]["state"], "Init");
@@ -155,7 +155,7 @@ TEST(ResultScreensTest, TapsOnAResultScreenReachNothingBeneath) {
     // Two taps on the failed screen's empty area: nothing reaches the control panel (nor, through it, the
     // idle timer).
     constexpr int kFrame = 400;
-    ScreenRun run = Play(3, "level_3_saw.json", {{kFrame, hop::Json::array({540, 1500})}, {kFrame + 5, hop::Json::array({200, 300})}},
+    ScreenRun run = Play(7, "level_7_saw.json", {{kFrame, hop::Json::array({540, 1500})}, {kFrame + 5, hop::Json::array({200, 300})}},
                    kFrame + 20);
     EXPECT_EQ(run.dump["screen"], "LevelFailed");
     for (int f : run.Frames("ControlPanel.PointerDown")) EXPECT_LT(f, kFrame);
