@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Fields.h"
+#include "platform/engine/Trace.h"
 
 namespace Root::Scripts::Levels {
 
@@ -22,25 +23,9 @@ std::string LevelNumberText(double v) {
 namespace {
 
 std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "\\u%04x", c);
-                    out += b;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    hop::AppendJsonString(out, s);
+    return out;
 }
 
 // Degrees in (-180, 180], rounded as the file writes them.

@@ -8,7 +8,6 @@
 #include "levels/ConfigBuilderManager.h"
 #include "levels/LevelWriter.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "support/TestSupport.h"
@@ -27,11 +26,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy(HOPLINE_ASSETS_DIR, assets(), std::filesystem::copy_options::recursive);
         hoptest::ResetEngine(assets());
-        std::string text, error;
-        hop::Json j;
-        ASSERT_TRUE(hop::ReadTextFile(hop::Resources::FilePath("project", ".json"), text));
-        ASSERT_TRUE(hop::ParseJson(text, j, error)) << error;
-        hop::Layers::Set(j.at("layers").get<std::vector<std::string>>());
+        ASSERT_TRUE(hoptest::UseProjectLayers());
         PlayerProfile::SetCurrentLevel(1);
         hop::Engine::LoadScene("scenes/Main");
         ASSERT_NE(hop::Engine::ActiveScene(), nullptr) << hop::Engine::SceneError();

@@ -103,19 +103,10 @@ TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInTheP
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
-// The project's layer table, as the game sets it at start.
-void SetProjectLayers() {
-    std::string text, error;
-    hop::Json j;
-    ASSERT_TRUE(hop::ReadTextFile(hop::Resources::FilePath("project", ".json"), text));
-    ASSERT_TRUE(hop::ParseJson(text, j, error)) << error;
-    hop::Layers::Set(j.at("layers").get<std::vector<std::string>>());
-}
-
 // Builds each level in the main scene as the game does; needs the item templates.
 TEST_F(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
     hoptest::ResetEngine();
-    SetProjectLayers();
+    ASSERT_TRUE(hoptest::UseProjectLayers());
     for (const std::string& id : BuilderIds())
         if (!hop::Resources::Exists("templates/items/" + id)) GTEST_SKIP() << "no template for " << id << " yet";
     for (int n = 1; n <= ConfigBuilderManager::LevelAmount(); ++n) {

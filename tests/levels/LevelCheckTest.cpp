@@ -4,7 +4,6 @@
 
 #include "levels/LevelCheck.h"
 #include "levels/LevelFixture.h"
-#include "platform/engine/Json.h"
 
 using namespace leveltest;
 using Root::Scripts::Levels::CheckBuiltLevel;
@@ -19,11 +18,7 @@ class LevelCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hoptest::ResetEngine();
-        std::string text, error;
-        hop::Json j;
-        ASSERT_TRUE(hop::ReadTextFile(hop::Resources::FilePath("project", ".json"), text));
-        ASSERT_TRUE(hop::ParseJson(text, j, error)) << error;
-        hop::Layers::Set(j.at("layers").get<std::vector<std::string>>());
+        ASSERT_TRUE(hoptest::UseProjectLayers());
     }
     void TearDown() override { hop::Engine::Reset(); }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Resources.h"
 
 namespace hoptest {
@@ -68,6 +70,16 @@ void LoadEmptyScene(const TempDir& dir) {
 
 void RunFrames(int n, float dt) {
     for (int i = 0; i < n; ++i) hop::Engine::Frame(dt);
+}
+
+bool UseProjectLayers() {
+    std::string text, error;
+    hop::Json j;
+    if (!hop::ReadTextFile(hop::Resources::FilePath("project", ".json"), text) || !hop::ParseJson(text, j, error) ||
+        !j.contains("layers"))
+        return false;
+    hop::Layers::Set(j["layers"].get<std::vector<std::string>>());
+    return true;
 }
 
 }  // namespace hoptest

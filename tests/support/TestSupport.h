@@ -55,5 +55,8 @@ void ResetEngine(const std::string& assetsDir = HOPLINE_ASSETS_DIR);
 void LoadEmptyScene(const TempDir& dir);
 // Runs n frames of dt seconds.
 void RunFrames(int n, float dt = 1.0f / 60.0f);
+// Sets the layer table from project.json under the resources' root, as the game does at start;
+// false when it cannot be read.
+bool UseProjectLayers();
 
 }  // namespace hoptest

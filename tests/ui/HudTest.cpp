@@ -348,8 +348,12 @@ TEST_F(PraiseTest, ANewWordIsNeverOneOfTheLastTwo) {
     for (int i = 0; i < 300; ++i) {
         seq.push_back(Choose());
         seen.insert(seq.back());
-        if (i >= 1) EXPECT_NE(seq[i], seq[i - 1]);
-        if (i >= 2) EXPECT_NE(seq[i], seq[i - 2]);
+        if (i >= 1) {
+            EXPECT_NE(seq[i], seq[i - 1]);
+        }
+        if (i >= 2) {
+            EXPECT_NE(seq[i], seq[i - 2]);
+        }
     }
     EXPECT_EQ(seen.size(), 6u);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Transform.h"
 #include "platform/services/SoundCue.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/PointerHandler.h"
