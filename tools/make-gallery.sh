@@ -66,3 +66,41 @@ while [ -f "$root/assets/Levels/Level_$n.json" ]; do
 done
 headless level1-sideways 1 150 "$inputs/sideways-left.json"
 headless level3-sideways 3 150 "$inputs/sideways-right.json"
+# The result screens, headless from the committed lines, with taps added where the buttons are.
+# with_taps SCRIPT OUT FRAME,X,Y...: the script plus a press and release at each point.
+with_taps() {
+    python3 - "$@" <<'PY'
+import json, sys
+script = json.load(open(sys.argv[1]))
+for tap in sys.argv[3:]:
+    f, x, y = tap.split(",")
+    script["events"] += [{"frame": int(f), "type": "down", "x": float(x), "y": float(y)},
+                         {"frame": int(f) + 1, "type": "up", "x": float(x), "y": float(y)}]
+json.dump(script, open(sys.argv[2], "w"))
+PY
+}
+# result NAME LEVEL FRAMES INPUT [FLAGS...]
+result() {
+    name=$1 level=$2 frames=$3 input=$4
+    shift 4
+    rm -f "$tmp/save.json"
+    "$game" --headless --level "$level" --frames "$frames" --seed 7 --save "$tmp/save.json" --input "$input" "$@" \
+        --screenshot "$out/$name.png" >"$tmp/$name.log" 2>&1 || { cat "$tmp/$name.log" >&2; exit 1; }
+    echo "$out/$name.png"
+}
+result result-complete 1 545 "$scripts/level_1_win.json" --offline
+with_taps "$scripts/level_1_win.json" "$tmp/collect.json" 530,540,537
+result result-collect 1 546 "$tmp/collect.json" --offline
+result result-unlock 4 410 "$scripts/level_4_win.json" --offline
+result result-failed 7 240 "$scripts/level_7_saw.json" --offline
+# With the house ads and the probe answered by a local page, the buttons that lead to an ad show.
+port=$((20000 + $$ % 20000))
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$tmp" >/dev/null 2>&1 &
+web=$!
+sleep 1
+result result-multiplier 1 545 "$scripts/level_1_win.json" --ads house --probe-url "http://127.0.0.1:$port/"
+result result-skip 7 240 "$scripts/level_7_saw.json" --ads house --probe-url "http://127.0.0.1:$port/"
+# Five short pulls on level 1 (ideal: two shots) bring the in-level skip offer, top right.
+"$root/tools/make-pull-script.py" 30:5:0:-30 120:5:0:-30 210:5:0:-30 300:5:0:-30 390:5:0:-30 >"$tmp/weak.json"
+result result-inlevel-skip 1 440 "$tmp/weak.json" --ads house --probe-url "http://127.0.0.1:$port/"
+kill "$web" 2>/dev/null || true

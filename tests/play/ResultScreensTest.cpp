@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Json.h"
+#include "support/HttpServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -51,17 +52,17 @@ struct ScreenRun {
 };
 
 // Plays the level's script plus taps (each a press and, a frame later, a release at the button's
-// centre), for frames frames, with a fresh profile and no network.
-ScreenRun Play(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frames) {
+// centre), for frames frames, with a fresh profile; no network unless flags say otherwise.
+ScreenRun PlayInput(int level, hop::Json input, const std::vector<std::pair<int, hop::Json>>& taps, int frames,
+               const std::string& flags) {
     hoptest::TempDir dir;
-    hop::Json input = ReadJson((kScripts / script).string());
     for (const auto& [frame, at] : taps) {
         input["events"].push_back({{"frame", frame}, {"type", "down"}, {"x", at[0]}, {"y", at[1]}});
         input["events"].push_back({{"frame", frame + 1}, {"type", "up"}, {"x", at[0]}, {"y", at[1]}});
     }
     const std::string in = dir.File("input.json");
     std::ofstream(in) << input.dump();
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --seed 7 --level " + std::to_string(level) +
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless " + flags + " --seed 7 --level " + std::to_string(level) +
                             " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR + "' --save '" +
                             dir.File("store") + "' --input '" + in + "' --trace '" + dir.File("trace") +
                             "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") + "'";
@@ -82,6 +83,11 @@ ScreenRun Play(int level, const std::string& script, const std::vector<std::pair
     return run;
 }
 
+ScreenRun Play(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frames,
+               const std::string& flags = "--offline") {
+    return PlayInput(level, ReadJson((kScripts / script).string()), taps, frames, flags);
+}
+
 // Where the named button is at frame - 1 (its centre), read from a run stopped there.
 hop::Json CentreOf(const ScreenRun& before, const std::string& name) {
     const hop::Json* b = before.Button(name);
@@ -90,7 +96,7 @@ hop::Json CentreOf(const ScreenRun& before, const std::string& name) {
     return hop::Json::array({r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2});
 }
 
-// Level 1's winning line completes at about frame 464; the screen is up and its bar filled by 530.
+// Level 1's winning line completes at about frame 383; the screen is up and its bar filled by 530.
 constexpr int kCollectFrame = 530;
 
 TEST(ResultScreensTest, CollectingLevelOnePaysTheRewardOnceAndLoadsLevelTwo) {
@@ -160,6 +166,102 @@ TEST(ResultScreensTest, TapsOnAResultScreenReachNothingBeneath) {
     EXPECT_EQ(run.dump["screen"], "LevelFailed");
     for (int f : run.Frames("ControlPanel.PointerDown")) EXPECT_LT(f, kFrame);
     for (int f : run.Frames("ControlPanel.PointerUp")) EXPECT_LT(f, kFrame);
+}
+
+// With the house ads and a probe answered on the loopback: the buttons that lead to a rewarded ad show,
+// and an ad watched to its end (closed after its countdown) pays or skips once.
+class HouseAdsTest : public ::testing::Test {
+protected:
+    std::string Flags() const { return "--ads house --probe-url " + server_.Url("/"); }
+    // The run continued to frame, with the taps so far.
+    ScreenRun At(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frame) {
+        return Play(level, script, taps, frame, Flags());
+    }
+    ScreenRun AtInput(int level, const hop::Json& input, const std::vector<std::pair<int, hop::Json>>& taps, int frame) {
+        return PlayInput(level, input, taps, frame, Flags());
+    }
+    hoptest::HttpServer server_{[](const hoptest::HttpRequest&) { return hoptest::HttpReply{}; }};
+};
+
+// The house rewarded ad counts down 5 s; its close button then ends it with the reward.
+constexpr int kWatched = 330;
+
+TEST_F(HouseAdsTest, TheMultiplierPaysThreeTimesTheRewardOnce) {
+    const ScreenRun before = At(1, "level_1_win.json", {}, kCollectFrame - 1);
+    ASSERT_EQ(before.dump["screen"], "LevelComplete") << before.log;
+    ASSERT_TRUE(before.Button("collectMultiplierBtn")) << before.dump["buttons"].dump();
+    const int coins = before.dump["coinCollectedAtLevel"].get<int>();
+    bool label = false;
+    for (const hop::Json& t : before.dump["texts"])
+        label = label || (t["name"] == "collectMultiplierBtnText" && t["text"] == "GET " + std::to_string(3 * (coins + 100)));
+    EXPECT_TRUE(label) << before.dump["texts"].dump();
+
+    std::vector<std::pair<int, hop::Json>> taps{{kCollectFrame, CentreOf(before, "collectMultiplierBtn")}};
+    const ScreenRun watching = At(1, "level_1_win.json", taps, kCollectFrame + kWatched);
+    ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
+    ASSERT_TRUE(watching.Button("adCloseBtn")) << watching.dump["buttons"].dump();
+    EXPECT_TRUE(watching.Button("collectBtn") == nullptr || (*watching.Button("collectBtn"))["blocked"].get<bool>())
+        << "the ad covers the screen";
+    taps.push_back({kCollectFrame + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    // A second tap where the multiplier was, during the hide delay, pays nothing more.
+    taps.push_back({kCollectFrame + kWatched + 6, CentreOf(before, "collectMultiplierBtn")});
+    const ScreenRun run = At(1, "level_1_win.json", taps, kCollectFrame + kWatched + 120);
+    EXPECT_EQ(run.dump["ad"], nullptr);
+    EXPECT_EQ(run.dump["player"]["softCurrency"], 3 * (coins + 100));
+    EXPECT_EQ(run.dump["player"]["currentLevel"], 2);
+    EXPECT_EQ(run.Count("LoadNextLevel"), 1);
+    EXPECT_GE(run.FrameOf("LevelLoaded", {2}), run.FrameOf("LoadNextLevel"));
+    EXPECT_EQ(run.dump["screen"], "Lobby");
+}
+
+TEST_F(HouseAdsTest, TheFailedScreensSkipAdvancesWithoutCoins) {
+    constexpr int kSkipFrame = 400;
+    const ScreenRun before = At(7, "level_7_saw.json", {}, kSkipFrame - 1);
+    ASSERT_EQ(before.dump["screen"], "LevelFailed") << before.log;
+    ASSERT_TRUE(before.Button("skipBtn")) << before.dump["buttons"].dump();
+    std::vector<std::pair<int, hop::Json>> taps{{kSkipFrame, CentreOf(before, "skipBtn")}};
+    const ScreenRun watching = At(7, "level_7_saw.json", taps, kSkipFrame + kWatched);
+    ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
+    taps.push_back({kSkipFrame + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    const ScreenRun run = At(7, "level_7_saw.json", taps, kSkipFrame + kWatched + 60);
+    EXPECT_EQ(run.dump["player"]["softCurrency"], 0);
+    EXPECT_EQ(run.dump["player"]["currentLevel"], 8);
+    EXPECT_EQ(run.Count("LoadNextLevel"), 1);
+    EXPECT_EQ(run.Count("LevelComplete"), 1);
+    EXPECT_LE(run.FrameOf("LevelComplete"), run.FrameOf("LoadNextLevel"));
+    EXPECT_EQ(run.dump["level"], 8);
+    EXPECT_EQ(run.dump["screen"], "Lobby");
+}
+
+TEST_F(HouseAdsTest, TheInLevelSkipIsOfferedAfterTooManyLaunchesAndSkipsTheLevel) {
+    // Level 1 (two shots ideally): six short pulls that keep the ball on the start trampoline.
+    hop::Json weak = {{"events", hop::Json::array()}};
+    for (int pull = 0; pull < 6; ++pull) {
+        const int f = 30 + 90 * pull;
+        float y = 700;
+        weak["events"].push_back({{"frame", f}, {"type", "down"}, {"x", 540}, {"y", y}});
+        for (int m = 1; m <= 5; ++m) weak["events"].push_back({{"frame", f + m}, {"type", "move"}, {"x", 540}, {"y", y -= 30}});
+        weak["events"].push_back({{"frame", f + 8}, {"type", "up"}, {"x", 540}, {"y", y}});
+    }
+    const ScreenRun four = AtInput(1, weak, {}, 380);
+    ASSERT_EQ(four.Count("ControlPin.Launch"), 4) << four.log;
+    EXPECT_FALSE(four.Button("inGameSkipBtn")) << "four launches are not more than 2 + 2";
+    constexpr int kTap = 470;
+    const ScreenRun five = AtInput(1, weak, {}, kTap - 1);
+    ASSERT_EQ(five.Count("ControlPin.Launch"), 5);
+    ASSERT_TRUE(five.Button("inGameSkipBtn")) << five.dump["buttons"].dump();
+
+    std::vector<std::pair<int, hop::Json>> taps{{kTap, CentreOf(five, "inGameSkipBtn")}};
+    const ScreenRun watching = AtInput(1, weak, taps, kTap + kWatched);
+    ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
+    taps.push_back({kTap + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    const ScreenRun run = AtInput(1, weak, taps, kTap + kWatched + 30);
+    EXPECT_EQ(run.Count("LevelComplete"), 1);
+    EXPECT_EQ(run.Count("LoadNextLevel"), 1);
+    EXPECT_EQ(run.dump["level"], 2);
+    EXPECT_EQ(run.dump["player"]["currentLevel"], 2);
+    EXPECT_EQ(run.dump["player"]["softCurrency"], 0);
+    EXPECT_FALSE(run.Button("inGameSkipBtn")) << "the new level hides the offer";
 }
 
 }  // namespace
