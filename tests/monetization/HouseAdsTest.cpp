@@ -2,6 +2,8 @@
 // sees and can press while an ad shows, the rewarded contract, the retry path, muted sound.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "core/PlayerProfile.h"
 #include "monetization/AdsController.h"
 #include "platform/ads/HouseAdProvider.h"
+#include "platform/analytics/EventUploader.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -16,8 +19,12 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Audio.h"
 #include "platform/ui/Button.h"
+#include "support/AllocationCounter.h"
+#include "support/HttpServer.h"
 #include "support/TestSupport.h"
+#include "ui/ConnectionProbe.h"
 #include "ui/UiStateDump.h"
+#include "platform/net/WebRequest.h"
 
 using namespace Root::Scripts;
 using Monetization::AdsController;
@@ -188,6 +195,31 @@ TEST_F(HouseAdsTest, FailedFillsAreRetriedAfterTwoFourEightSeconds) {
     const double expected[] = {2.5, 4.5, 8.5};
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(loads[i + 1] - loads[i], expected[i], 1.5 / 60) << i;
     EXPECT_FALSE(AdsController::IsRewardedLoaded());
+}
+
+TEST_F(HouseAdsTest, WithNothingInFlightTheNetworkServicesAllocateNothingPerFrame) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
+    hoptest::HttpServer server([](const hoptest::HttpRequest&) { return hoptest::HttpReply{}; });
+    std::string err;
+    ASSERT_TRUE(hop::EventUploader::Start(server.Url("/collect"), dir.File("data"), err)) << err;
+    hop::EventUploader::Enqueue(R"({"seq":1,"time":0,"name":"level_start","params":{}})");
+    UI::ConnectionProbe::address = server.Url("/");
+    bool answered = false;
+    auto* host = hop::Engine::ActiveScene()->FindFirst<AdsController>();
+    host->StartRoutine(UI::CheckInternetConnection([&](bool) { answered = true; }));
+    // Fills, the probe and the post all done; a house ad then shows its countdown.
+    for (int i = 0; i < 300 && (!answered || hop::EventUploader::Pending() > 0 || !AdsController::IsRewardedLoaded()); ++i) {
+        hoptest::RunFrames(1);
+        usleep(1000);
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(hop::EventUploader::Pending(), 0u);
+    Hub::ShowRewarded.Raise(nullptr, nullptr, "Skip");
+    Frames(1.1f);
+    hoptest::AllocationCounter::Start();
+    hoptest::RunFrames(50);  // under one countdown second: its label does not change
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+    hop::EventUploader::Stop(0);
 }
 
 }  // namespace
