@@ -190,15 +190,16 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
 
 // The source resampled to the output rate and raised by `semitones` (linear interpolation).
 std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate, int semitones) {
-    double step = sourceRate / static_cast<double>(Audio::kRate) * std::exp2(semitones / 12.0);
-    size_t n = static_cast<size_t>((source.size() - 1) / step) + 1;
+    const double step = sourceRate / static_cast<double>(Audio::kRate) * std::exp2(semitones / 12.0);
+    const size_t n = static_cast<size_t>((source.size() - 1) / step) + 1, last = source.size() - 1;
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; ++i) {
-        double x = i * step;
-        size_t k = static_cast<size_t>(x);
-        double f = x - k;
-        double a = source[k], b = k + 1 < source.size() ? source[k + 1] : 0;
-        out[i] = static_cast<int16_t>(std::lround(a + (b - a) * f));
+        const double x = i * step;
+        const size_t k = static_cast<size_t>(x);
+        const float f = static_cast<float>(x - k);
+        const float a = source[k], b = k < last ? source[k + 1] : 0;
+        const float v = a + (b - a) * f;
+        out[i] = static_cast<int16_t>(v + (v < 0 ? -0.5f : 0.5f));
     }
     return out;
 }
