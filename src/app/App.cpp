@@ -68,6 +68,8 @@ void EndOfRun() {
 }
 
 InputScript g_script;
+InputRecorder g_recorder;
+uint32_t g_seed = 0;
 
 // SIGINT, SIGTERM and SIGHUP end the run the way closing the window does, so the record is saved; a
 // second signal ends the process at once.
@@ -98,9 +100,10 @@ std::string OverlappingFiles(const Options& o, const std::string& store) {
         const char* flag;
         const std::string& file;
     };
-    const Named outputs[] = {{"--trace", o.trace}, {"--dump-state", o.dumpState}, {"--screenshot", o.screenshot}};
+    const Named outputs[] = {{"--trace", o.trace}, {"--dump-state", o.dumpState}, {"--screenshot", o.screenshot},
+                             {"--record", o.record}};
     const Named all[] = {{"--input", o.input}, {"--save", store}, {"--trace", o.trace}, {"--dump-state", o.dumpState},
-                         {"--screenshot", o.screenshot}};
+                         {"--screenshot", o.screenshot}, {"--record", o.record}};
     for (const Named& out : outputs)
         for (const Named& other : all)
             if (&out.file != &other.file && SameFile(out.file, other.file))
@@ -156,7 +159,10 @@ bool WriteStateDump(const std::string& file) {
 }
 
 int RunHeadless(const Options& o) {
-    int frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
+    // A recording plays its own number of frames.
+    int frames = o.frames >= 0                     ? o.frames
+                 : g_script.RecordedFrames() > 0 ? static_cast<int>(g_script.RecordedFrames())
+                                                   : kHeadlessDefaultFrames;
     for (int i = 0; i < frames && !g_stopSignal; ++i) HeadlessFrame();
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
@@ -176,6 +182,7 @@ int RunWindow(const Options& o) {
         running = Window::PumpEvents() && !g_stopSignal;
         g_script.Feed(Time::FrameCount() + 1);
         float dt = std::chrono::duration<float>(start - last).count();
+        if (!o.record.empty()) g_recorder.Frame(Time::FrameCount() + 1, dt, Input::Events());
         if (frame > 0) frameTimes.Add(dt);
         last = start;
         Engine::Frame(dt);
@@ -227,7 +234,6 @@ int StartGame(const Options& o) {
         return 1;
     }
     Layers::Set(project->layers);
-    Random::InitState(o.seed.value_or(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
     std::string store = o.save.empty() ? DefaultStoreFile(o) : o.save;
     if (std::string overlap = OverlappingFiles(o, store); !overlap.empty()) {
         std::fprintf(stderr, "hopline: %s; nothing was written\n", overlap.c_str());
@@ -249,6 +255,12 @@ int StartGame(const Options& o) {
             return 2;
         }
     }
+    // A recording replays with its own seed unless --seed says otherwise.
+    g_seed = o.seed ? *o.seed
+         : g_script.Seed() ? *g_script.Seed()
+                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::InitState(g_seed);
+    if (!o.record.empty()) g_recorder.Start(g_seed);
     SettingsStore::Open(store);
     if (!o.trace.empty() && !Trace::Open(o.trace)) {
         std::fprintf(stderr, "hopline: cannot write the trace file %s\n", o.trace.c_str());
@@ -272,13 +284,18 @@ int StartGame(const Options& o) {
 }
 
 void HeadlessFrame() {
-    g_script.Feed(Time::FrameCount() + 1);
-    Engine::Frame(kHeadlessDelta);
+    int64_t frame = Time::FrameCount() + 1;
+    g_script.Feed(frame);
+    Engine::Frame(g_script.FrameTime(frame, kHeadlessDelta));
 }
 
 InputScript& GameInput() { return g_script; }
 
 int EndGame(const Options& o, int rc) {
+    if (std::string error; !o.record.empty() && !g_recorder.Write(o.record, error)) {
+        std::fprintf(stderr, "hopline: cannot write the recording %s\n", error.c_str());
+        if (rc == 0) rc = 1;
+    }
     if (!o.dumpState.empty()) {
         Root::Scripts::Hub::LevelLoaded.Unsubscribe(&OnLevelLoadedForDump);
         if (rc == 0 && !WriteStateDump(o.dumpState)) {

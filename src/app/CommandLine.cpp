@@ -20,6 +20,7 @@ const char* UsageText() {
            "  --input FILE        pointer events by frame (JSON), played as a finger would\n"
            "  --trace FILE        write one JSON line per event raised\n"
            "  --dump-state FILE   write the game's state as JSON at exit\n"
+           "  --record FILE       window: write the pointer events and frame times, for --input to replay\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --probe-url URL     page fetched by the connectivity probe\n"
            "  --offline           airplane mode: no network, every web request fails\n"
@@ -102,6 +103,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.trace)) return false;
         } else if (a == "--dump-state") {
             if (!value(o.dumpState)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--probe-url") {
             if (!value(o.probeUrl)) return false;
             std::string why;
@@ -132,6 +135,10 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (!o.record.empty() && o.headless) {
+        error = "--record records a window run; a headless run has no pointer to record";
+        return false;
     }
     if (o.edit && o.headless) {
         error = "--edit opens the editor's window; it cannot run with --headless";

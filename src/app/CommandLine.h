@@ -19,6 +19,7 @@ struct Options {
     std::string input;
     std::string trace;
     std::string dumpState;
+    std::string record;
     std::string probeUrl;      // "" keeps the built-in probe address
     std::string ads = "none";  // ad provider
     bool offline = false;

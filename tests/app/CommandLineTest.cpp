@@ -47,6 +47,7 @@ TEST(CommandLineTest, FlagsAndBadValues) {
                          Bad{{"--ads", "acme"}, "--ads needs none or house"},
                          Bad{{"--edit", "0"}, "level number >= 1"},
                          Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"},
+                         Bad{{"--record", "r.json", "--headless"}, "--record records a window run"},
                          Bad{{"--save", ""}, "--save needs a file or folder name"},
                          Bad{{"--assets", ""}, "--assets needs a file or folder name"},
                          Bad{{"--input", ""}, "--input needs a file or folder name"}}) {
@@ -74,6 +75,11 @@ TEST(InputScriptTest, BadScriptsNameThePlace) {
         {R"({"events": [{"frame": 3, "type": "down", "x": 1, "y": 3.5e38}]})", "/events/0/y"},
         {R"({"events": [{"frame": 9223372036854775808, "type": "down", "x": 1, "y": 2}]})", "/events/0/frame"},
         {R"({"events": [{"frame": 2.5, "type": "down", "x": 1, "y": 2}]})", "/events/0/frame"},
+        {R"({"frameTimes": [0.016, -1], "events": []})", "/frameTimes/1: expected a duration of 0 to 3600 seconds"},
+        {R"({"frameTimes": [1e400], "events": []})", "number overflow"},
+        {R"({"frameTimes": 0.016, "events": []})", "/frameTimes: expected a list"},
+        {R"({"seed": 4294967296, "events": []})", "/seed: expected a 32-bit whole number"},
+        {R"({"seed": "7", "events": []})", "/seed"},
     };
     for (const Case& c : cases) {
         dir.Write("in.json", c.text);
@@ -115,6 +121,35 @@ TEST(InputScriptTest, UnreadableFilesAreRefused) {
         EXPECT_FALSE(s.Load(c.file, err)) << c.file;
         EXPECT_EQ(err, c.file + ": cannot be read (" + c.message + ")");
     }
+}
+
+// What a window run records is what a replay reads: seed, every frame's duration to the bit, events.
+TEST(InputScriptTest, ARecordingReadsBackExactly) {
+    hoptest::TempDir dir;
+    InputRecorder rec;
+    rec.Start(0xDEADBEEFu);
+    const float times[] = {0.0f, 1.0f / 60, 0.0171234567f, 0.3333333f, 2.5e-7f};
+    const std::vector<PointerEvent> down{{PointerType::Down, {540.125f, 700.3f}}};
+    const std::vector<PointerEvent> moveUp{{PointerType::Move, {1.0f / 3, 1e-3f}}, {PointerType::Up, {0, 1919.99f}}};
+    for (int f = 1; f <= 5; ++f) rec.Frame(f, times[f - 1], f == 2 ? down : f == 4 ? moveUp : std::vector<PointerEvent>{});
+    std::string err;
+    ASSERT_TRUE(rec.Write(dir.File("rec.json"), err)) << err;
+    InputScript s;
+    ASSERT_TRUE(s.Load(dir.File("rec.json"), err)) << err;
+    EXPECT_EQ(s.Seed(), 0xDEADBEEFu);
+    ASSERT_EQ(s.RecordedFrames(), 5u);
+    for (int f = 1; f <= 5; ++f) EXPECT_EQ(s.FrameTime(f, -1), times[f - 1]);
+    EXPECT_EQ(s.FrameTime(6, -1), -1) << "past the recording";
+    std::vector<PointerEvent> seen;
+    for (int f = 1; f <= 5; ++f) {
+        s.Feed(f);
+        for (const auto& e : Input::Events()) seen.push_back(e);
+        Input::ClearEvents();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].position.x, 540.125f);
+    EXPECT_EQ(seen[1].position.x, 1.0f / 3);
+    EXPECT_EQ(seen[2].position.y, 1919.99f);
 }
 
 TEST(InputScriptTest, FeedsEventsOfEachFrameAndDropsNonsense) {

@@ -147,6 +147,37 @@ TEST_F(RunTest, BadFileArgumentsTouchNothing) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A recording is replayed with its own frame times and seed: as many frames as it holds, the game
+// clock their sum, and the same trace every time.
+TEST_F(RunTest, ARecordingReplaysWithItsFrameTimes) {
+    std::string times;
+    double sum = 0;
+    for (int i = 0; i < 90; ++i) {
+        float t = i % 3 == 0 ? 0.05f : 0.01f;
+        sum += t;
+        times += (i ? "," : "") + std::to_string(t);
+    }
+    dir.Write("rec.json", R"({"seed": 12345, "frameTimes": [)" + times +
+                              R"(], "events": [{"frame": 20, "type": "down", "x": 540, "y": 900},
+                              {"frame": 30, "type": "up", "x": 540, "y": 900}]})");
+    std::string traces[2];
+    for (std::string& trace : traces) {
+        std::remove(store.c_str());
+        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --assets '" + HOPLINE_ASSETS_DIR +
+                          "' --save '" + store + "' --input '" + dir.File("rec.json") + "' --trace '" +
+                          dir.File("t") + "' --dump-state '" + dir.File("d") + "' 2> '" + dir.File("log") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        hop::ReadTextFile(dir.File("t"), trace);
+        std::string dump;
+        hop::ReadTextFile(dir.File("d"), dump);
+        hop::Json j = hop::Json::parse(dump);
+        EXPECT_EQ(j["frames"], 90);
+        EXPECT_NEAR(j["time"].get<double>(), sum, 1e-4);
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
 // Ended by a signal, a run saves the record as it does when its window is closed.
 TEST_F(RunTest, TermAndHangUpSaveTheRecord) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
