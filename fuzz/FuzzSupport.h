@@ -36,7 +36,8 @@ inline std::string WriteInput(const uint8_t* data, size_t size, const std::strin
 }
 
 inline void QuietStart() {
-    hop::Log::SetEnabled(false);
+    // A sink rather than the switch: the game's start-up turns logging back on.
+    hop::Log::SetSink([](hop::LogLevel, std::string_view) {});
     hop::Resources::SetRoot(HOPLINE_ASSETS_DIR);
 }
 

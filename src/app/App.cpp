@@ -290,6 +290,7 @@ void HeadlessFrame() {
 }
 
 InputScript& GameInput() { return g_script; }
+bool StopRequested() { return g_stopSignal != 0; }
 
 int EndGame(const Options& o, int rc) {
     if (std::string error; !o.record.empty() && !g_recorder.Write(o.record, error)) {

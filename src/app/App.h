@@ -15,6 +15,8 @@ int RunApp(const Options& options);
 int StartGame(const Options& options);
 void HeadlessFrame();
 int EndGame(const Options& options, int rc);
+// True once SIGINT, SIGTERM or SIGHUP has asked the run to end (it then ends as a closed window does).
+bool StopRequested();
 // The input script HeadlessFrame feeds from; a driver may append events to it as it goes.
 InputScript& GameInput();
 
