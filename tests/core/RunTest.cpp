@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <random>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 
@@ -176,6 +179,66 @@ TEST_F(RunTest, ARecordingReplaysWithItsFrameTimes) {
     }
     EXPECT_FALSE(traces[0].empty());
     EXPECT_EQ(traces[0], traces[1]);
+}
+
+// The real binary killed at random moments, from start-up through the level load to the save at the
+// end, 200 times: the store always holds the record before the run or the one it saves, never a
+// broken one. Four stores are worked on at once to keep the test short.
+TEST_F(RunTest, KilledRunsNeverBreakTheRecord) {
+    constexpr int kKills = 200, kLanes = 4;
+    auto start = [&](const std::string& file, int level) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+            std::string assets = HOPLINE_ASSETS_DIR, lv = std::to_string(level);
+            execl(HOPLINE_BINARY, HOPLINE_BINARY, "--headless", "--offline", "--frames", "3", "--assets", assets.c_str(),
+                  "--save", file.c_str(), "--level", lv.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    auto levelIn = [](const std::string& file) {
+        std::string text;
+        if (!hop::ReadTextFile(file, text)) return 0;  // not saved yet
+        hop::Json j;
+        std::string err;
+        if (!hop::ParseJson(text, j, err) || !j.contains("PlayerDataKey")) return -1;
+        hop::Json record;
+        if (!hop::ParseJson(j["PlayerDataKey"].get<std::string>(), record, err)) return -1;
+        return record.value("currentLevel", -1);
+    };
+    // How long one run takes here, so that the kills spread over all of it.
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t first = start(dir.File("probe"), 2);
+    ASSERT_GT(first, 0);
+    waitpid(first, nullptr, 0);
+    const int spanUs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+
+    std::mt19937 rng(16);
+    std::vector<std::string> files;
+    std::vector<int> stored(kLanes, 0);
+    for (int l = 0; l < kLanes; ++l) files.push_back(dir.File("lane" + std::to_string(l)));
+    int killed = 0, finished = 0;
+    for (int round = 0; round < kKills / kLanes; ++round) {
+        std::vector<pid_t> pids;
+        for (int l = 0; l < kLanes; ++l) pids.push_back(start(files[l], stored[l] + 2));
+        usleep(std::uniform_int_distribution<int>(0, spanUs * 11 / 10)(rng));
+        for (int l = 0; l < kLanes; ++l) {
+            kill(pids[l], SIGKILL);
+            int status = 0;
+            waitpid(pids[l], &status, 0);
+            (WIFSIGNALED(status) ? killed : finished) += 1;
+            const int now = levelIn(files[l]);
+            ASSERT_TRUE(now == stored[l] || now == stored[l] + 2)
+                << "lane " << l << " round " << round << ": level " << now << ", expected " << stored[l] << " or "
+                << stored[l] + 2;
+            stored[l] = now;
+        }
+    }
+    RecordProperty("killed", killed);
+    RecordProperty("finished_before_the_kill", finished);
+    EXPECT_GT(killed, kKills / 4) << "the kills should mostly land inside the run";
 }
 
 // Ended by a signal, a run saves the record as it does when its window is closed.
