@@ -23,7 +23,8 @@ void LineOutline::OnLateFrame() {
     line->SetEnabled(src->Enabled());
     line->SetStartWidth(src->StartWidth() + 2 * rim);
     line->SetEndWidth(src->EndWidth() + 2 * rim);
-    // Reuses the outline's storage once it has grown to the source's size.
+    // Room for all the source may hold, taken before play: the copy then never allocates.
+    if (line->points.capacity() < src->points.capacity()) line->points.reserve(src->points.capacity());
     line->points.assign(src->points.begin(), src->points.end());
 }
 

@@ -41,6 +41,15 @@ void VirtualJoystick::OnCreated() {
     if (!s_instance.Claim(this)) hop::Destroy(this);
 }
 
+// Built with the level, hidden, so the first press builds nothing; the trail's points get room for
+// the longest drag.
+void VirtualJoystick::OnFirstFrame() {
+    if (!_isShowNow) HideCircles();
+    const size_t most = step > 0 ? static_cast<size_t>(std::max(maxLength, 1.0f) * 2 / step) + 8 : 8;
+    _points.reserve(std::max<size_t>(most, 64));
+    if (hop::LineRenderer* line = lineRenderer.Get()) line->points.reserve(_points.capacity());
+}
+
 void VirtualJoystick::CalculatePosition(hop::Vec2 d) {
     hop::RectTransform* knob = movablePart.Get();
     if (!knob) return;

@@ -35,6 +35,7 @@ public:
 
     void Fields(hop::FieldVisitor& v) override;
     void OnCreated() override;
+    void OnFirstFrame() override;
     void OnDestroyed() override { s_instance.Release(this); }
     void OnPhysicsStep() override;
 

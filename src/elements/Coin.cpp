@@ -40,10 +40,20 @@ void Coin::OnDisabled() { Hub::Restart.Unsubscribe<&Coin::OnRestart>(this); }
 
 void Coin::OnRestart() { ToggleMeshRenderer(true); }
 
+namespace {
+// Scratch of ToggleMeshRenderer, with room made at start-up: collecting a coin allocates nothing.
+std::vector<hop::Renderer*> g_drawn = [] {
+    std::vector<hop::Renderer*> v;
+    v.reserve(32);
+    return v;
+}();
+}  // namespace
+
 // The coin's drawing may be several shapes: the renderer and those below its object go together.
 void Coin::ToggleMeshRenderer(bool enable) {
     if (hop::Renderer* r = _meshRenderer.Get()) {
-        std::vector<hop::Renderer*> drawn;
+        std::vector<hop::Renderer*>& drawn = g_drawn;
+        drawn.clear();
         r->gameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
         hop::GameObject* effect = _visualEffect ? _visualEffect->Copy() : nullptr;
         for (hop::Renderer* d : drawn)

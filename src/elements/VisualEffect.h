@@ -2,6 +2,11 @@
 // Plays a particle effect: at most one live copy of the effect template at a time. Playing again
 // replaces the copy; the copy removes itself one frame after all its particle systems have stopped
 // (an effect that loops for ever stays until the next Play or Stop).
+//
+// Copies are pooled per template for the scene: a removed copy is parked (inactive) and replayed by
+// the next Play of any effect with the same template, and each effect makes sure at its creation that
+// copies for the effects of its kind are ready (up to kPooledCopies), so playing in a level builds and
+// frees nothing.
 
 #include <memory>
 #include <vector>
@@ -35,13 +40,18 @@ public:
     hop::GameObject* Copy() const { return _obj.Get(); }
 
     void Fields(hop::FieldVisitor& v) override;
+    void OnCreated() override;
+
+    // Copies kept ready per template, at most (effects of one kind seldom overlap more).
+    static constexpr int kPooledCopies = 6;
 
 private:
     void Begin(hop::GameObject* copy);
-    hop::Routine WaitWhilePlaying(std::vector<hop::Ref<hop::ParticleSystem>> systems);
+    hop::Routine WaitWhilePlaying();
 
     hop::RoutineHandle _waitCor;
     hop::Ref<hop::GameObject> _obj;
+    std::vector<hop::Ref<hop::ParticleSystem>> _systems;  // of the live copy
 };
 
 }  // namespace Root::Scripts::Elements

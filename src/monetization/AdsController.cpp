@@ -86,7 +86,7 @@ float AdsController::InterstitialInterval() const {
     return s ? s->InterstitialInterval() : 0;
 }
 
-void AdsController::Log(const std::string& message) const {
+void AdsController::Log(std::string_view message) const {
     if (debugEnabled) hop::Log::Info(message);
 }
 

@@ -5,6 +5,7 @@
 // as an AdWatchedData record on the hub (AdAvailable, AdStarted, AdWatch) for analytics.
 
 #include <string>
+#include <string_view>
 
 #include "core/Hub.h"
 #include "core/MonetizationSettings.h"
@@ -65,7 +66,8 @@ public:
     void OnDestroyed() override;
 
 private:
-    void Log(const std::string& message) const;
+    // Logs only when debugging is on (a fixed text costs no allocation).
+    void Log(std::string_view message) const;
     // "1" when the device reports a network, "0" otherwise; read now.
     static std::string NetworkStatus();
     void Raise(const hop::Event<const AdWatchedData&>& event, AdType type, const std::string& placement,

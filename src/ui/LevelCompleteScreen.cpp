@@ -222,9 +222,10 @@ void LevelCompleteScreen::Init() {
         preview->ViewLock();
     }
     if (bar) {
-        hop::Ref<LevelProgressBar> barRef = bar;
-        bar->LaunchAnimationForImage(p1).OnComplete([barRef, textForNext] {
-            if (LevelProgressBar* b = barRef.Get()) b->LaunchAnimationForText(textForNext);
+        _textForNext = textForNext;
+        bar->LaunchAnimationForImage(p1).OnComplete([self = hop::Ref<LevelCompleteScreen>(this)] {
+            LevelCompleteScreen* s = self.Get();
+            if (LevelProgressBar* b = s ? s->levelProgressBar.Get() : nullptr) b->LaunchAnimationForText(s->_textForNext);
         });
     }
 }

@@ -133,6 +133,9 @@ private:
     // One reward per screen: a late ad success after a plain collect pays nothing more.
     bool _paid = false;
     hop::RoutineHandle _checkInternetCor;
+    // The progress bar's text after its fill, kept here so the tween's callback holds only a handle
+    // (small enough to be stored without allocating).
+    std::string _textForNext = std::string(64, ' ');
 };
 
 }  // namespace Root::Scripts::UI

@@ -31,6 +31,8 @@ void PerfectWords::Fields(hop::FieldVisitor& v) {
 
 void PerfectWords::OnCreated() {
     if (!_visualEffect) _visualEffect = gameObject()->GetComponent<Elements::VisualEffect>();
+    _candidates.reserve(words.size());
+    _prevWords.reserve(3);
 }
 
 void PerfectWords::OnEnabled() { TryToShow.Subscribe<&PerfectWords::OnTryToShow>(this); }
@@ -49,7 +51,9 @@ void PerfectWords::OnTryToShow() {
 
 const WordStruct* PerfectWords::ChooseWord() {
     if (words.empty()) return nullptr;
-    std::vector<const WordStruct*> candidates;
+    // Kept storage: choosing a word in play allocates nothing.
+    std::vector<const WordStruct*>& candidates = _candidates;
+    candidates.clear();
     for (const WordStruct& w : words) {
         bool recent = false;
         for (const WordStruct& p : _prevWords) recent = recent || p.text == w.text;
@@ -65,7 +69,7 @@ const WordStruct* PerfectWords::ChooseWord() {
 }
 
 void PerfectWords::ValidatePrevWords() {
-    if (_prevWords.size() >= 2) _prevWords.pop_front();
+    if (_prevWords.size() >= 2) _prevWords.erase(_prevWords.begin());
 }
 
 void PerfectWords::SetSprite(const std::shared_ptr<hop::Texture>& picture) {

@@ -3,7 +3,6 @@
 // with a particle effect, stays for lifetime seconds and goes. The word is drawn at random from words,
 // never one of the two shown last.
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,7 @@ public:
     void Show();
 
     bool IsActive() const { return _isActive; }
-    const std::deque<WordStruct>& PrevWords() const { return _prevWords; }
+    const std::vector<WordStruct>& PrevWords() const { return _prevWords; }
 
     void Fields(hop::FieldVisitor& v) override;
     void OnCreated() override;
@@ -65,7 +64,8 @@ private:
 
     hop::Ref<Elements::VisualEffect> _visualEffect;
     hop::Sequence _sequence;
-    std::deque<WordStruct> _prevWords;
+    std::vector<WordStruct> _prevWords;  // the last two shown, oldest first
+    std::vector<const WordStruct*> _candidates;  // scratch of ChooseWord
     bool _isActive = false;
     hop::RoutineHandle _waitCor;
 };

@@ -14,6 +14,9 @@ using Root::Scripts::Elements::VisualEffectData;
 
 namespace {
 
+// A copy taking part in the scene (a removed one is parked, inactive, for the next play).
+bool Shown(const hop::Ref<hop::GameObject>& copy) { return copy && copy->ActiveInHierarchy(); }
+
 class VisualEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,14 +65,24 @@ TEST_F(VisualEffectTest, AttachedCopyFollowsItsObjectAndGoesAFrameAfterItsPartic
     while (sparks->IsPlaying() && frames < 100) {
         Frame();
         ++frames;
-        ASSERT_TRUE(bool(copy)) << "removed while playing, frame " << frames;
+        ASSERT_TRUE(Shown(copy)) << "removed while playing, frame " << frames;
     }
     ASSERT_LT(frames, 100);
     // The scan of this frame found nothing playing; the copy goes at the next one.
-    EXPECT_TRUE(bool(copy));
+    EXPECT_TRUE(Shown(copy));
     Frame();
-    EXPECT_FALSE(bool(copy));
+    EXPECT_FALSE(Shown(copy));
     EXPECT_EQ(effect->Copy(), nullptr);
+
+    // Played again: the parked copy comes back, placed and started over.
+    owner->transform().SetPosition({2, 0, 0});
+    effect->Play();
+    EXPECT_EQ(effect->Copy(), copy.Get()) << "replayed, not built again";
+    EXPECT_TRUE(Shown(copy));
+    EXPECT_EQ(copy->transform().Parent(), &owner->transform());
+    EXPECT_EQ(copy->transform().Position(), (hop::Vec3{2, 0.2f, 0}));
+    EXPECT_TRUE(sparks->IsPlaying());
+    EXPECT_EQ(sparks->ParticleCount(), 5) << "its start burst again";
 }
 
 TEST_F(VisualEffectTest, PlayAtAPositionAddsTheOffsetAndStaysWhereItStarted) {
@@ -123,11 +136,14 @@ TEST_F(VisualEffectTest, PlayingAgainReplacesTheCopy) {
     hop::Ref<hop::GameObject> first = effect->Copy();
     effect->Play({0, 0, 0});
     hop::Ref<hop::GameObject> second = effect->Copy();
-    EXPECT_FALSE(bool(first));
-    ASSERT_TRUE(bool(second));
+    EXPECT_TRUE(first.Get() == second.Get() || !Shown(first)) << "the first copy is parked or replayed";
+    ASSERT_TRUE(Shown(second));
+    EXPECT_EQ(second->transform().Parent(), nullptr) << "free-standing now";
     std::vector<hop::GameObject*> roots;
     hop::Engine::ActiveScene()->Roots(roots);
-    EXPECT_EQ(roots.size(), 2u) << "the owner and one copy";
+    int shown = 0;
+    for (hop::GameObject* r : roots) shown += r->ActiveInHierarchy();
+    EXPECT_EQ(shown, 2) << "the owner and one copy";
 }
 
 TEST_F(VisualEffectTest, EndlessEffectsStayUntilStopped) {
@@ -137,9 +153,9 @@ TEST_F(VisualEffectTest, EndlessEffectsStayUntilStopped) {
         effect->Play();
         hop::Ref<hop::GameObject> copy = effect->Copy();
         hoptest::RunFrames(300, 0.02f);
-        EXPECT_TRUE(bool(copy));
+        EXPECT_TRUE(Shown(copy));
         effect->Stop();
-        EXPECT_FALSE(bool(copy));
+        EXPECT_FALSE(Shown(copy));
         EXPECT_EQ(effect->Copy(), nullptr);
         effect->Stop();  // nothing playing: nothing happens
         Frame();
@@ -147,9 +163,9 @@ TEST_F(VisualEffectTest, EndlessEffectsStayUntilStopped) {
     }
 }
 
-// Every effect the game ships is a burst: played free-standing, it is over and gone within a few
-// seconds (an endless one would pile up a copy per hit).
-TEST_F(VisualEffectTest, EveryAuthoredEffectEndsAndFreesItself) {
+// Every effect the game ships is a burst: played free-standing, it is over and parked within a few
+// seconds (an endless one would keep a copy per hit playing).
+TEST_F(VisualEffectTest, EveryAuthoredEffectEndsAndIsParked) {
     namespace fs = std::filesystem;
     const fs::path from = fs::path(HOPLINE_ASSETS_DIR) / "templates/effects";
     fs::create_directories(dir.Path() + "/templates/effects");
@@ -165,13 +181,13 @@ TEST_F(VisualEffectTest, EveryAuthoredEffectEndsAndFreesItself) {
         Use(("templates/effects/" + name).c_str());
         effect->Play({0, 0, 0});
         hop::Ref<hop::GameObject> copy = effect->Copy();
-        ASSERT_TRUE(bool(copy));
+        ASSERT_TRUE(Shown(copy));
         int frames = 0;
-        while (copy && frames < 250) {
+        while (Shown(copy) && frames < 250) {
             Frame();
             ++frames;
         }
-        EXPECT_FALSE(bool(copy)) << "still there after 5 s";
+        EXPECT_FALSE(Shown(copy)) << "still there after 5 s";
     }
     EXPECT_GT(tried, 0);
 }

@@ -44,6 +44,8 @@ struct State {
 
 State& St() {
     static State s;
+    static const bool reserved = (s.invokes.reserve(128), true);  // delayed calls in play do not grow it
+    (void)reserved;
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -12,6 +13,34 @@
 namespace hop {
 
 namespace {
+
+// Routine frames by size class (64-byte steps up to 4 KB); a freed block goes back to its class's free
+// list and is never returned to the heap. Larger frames use the heap directly. The engine runs on one
+// thread, as do routines.
+constexpr std::size_t kGrain = 64;
+constexpr std::size_t kClasses = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct FramePool {
+    FreeBlock* free[kClasses] = {};
+    int inUse = 0;
+};
+FramePool& Pool() {
+    static FramePool p;
+    return p;
+}
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+
+void Refill(std::size_t cls, int count) {
+    const std::size_t block = (cls + 1) * kGrain;
+    char* chunk = static_cast<char*>(::operator new(block * static_cast<std::size_t>(count)));
+    for (int i = 0; i < count; ++i) {
+        auto* b = reinterpret_cast<FreeBlock*>(chunk + block * static_cast<std::size_t>(i));
+        b->next = Pool().free[cls];
+        Pool().free[cls] = b;
+    }
+}
 
 struct Entry {
     uint32_t id = 0;
@@ -30,7 +59,11 @@ struct Scheduler {
 };
 
 Scheduler& S() {
-    static Scheduler s;
+    static Scheduler s = [] {
+        Scheduler fresh;
+        fresh.entries.reserve(256);
+        return fresh;
+    }();
     return s;
 }
 
@@ -172,6 +205,50 @@ Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routi
     childId = cid;
     return {false};
 }
+
+void* Routine::promise_type::operator new(std::size_t size) {
+#ifdef HOPLINE_SANITIZE
+    return ::operator new(size);  // the sanitizer sees each frame's life
+#endif
+    const std::size_t cls = ClassOf(size);
+    if (cls >= kClasses) return ::operator new(size);
+    FramePool& p = Pool();
+    if (!p.free[cls]) Refill(cls, 8);
+    FreeBlock* b = p.free[cls];
+    p.free[cls] = b->next;
+    ++p.inUse;
+    return b;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+#ifdef HOPLINE_SANITIZE
+    ::operator delete(frame);
+    return;
+#endif
+    const std::size_t cls = ClassOf(size);
+    if (cls >= kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FramePool& p = Pool();
+    auto* b = static_cast<FreeBlock*>(frame);
+    b->next = p.free[cls];
+    p.free[cls] = b;
+    --p.inUse;
+}
+
+// Before the first scene: blocks for the routines a level starts in play.
+const StartupRegistrar kReserveFrames(StartupPhase::BeforeSceneLoad, [] { RoutineFrames::Reserve(1024, 16); });
+
+void RoutineFrames::Reserve(std::size_t maxSize, int count) {
+    for (std::size_t cls = 0; cls <= ClassOf(maxSize) && cls < kClasses; ++cls) {
+        int have = 0;
+        for (FreeBlock* b = Pool().free[cls]; b && have < count; b = b->next) ++have;
+        if (have < count) Refill(cls, count - have);
+    }
+}
+
+int RoutineFrames::InUse() { return Pool().inUse; }
 
 RoutineHandle Routines::Start(Component* host, Routine routine) {
     Routine::Handle h = routine.Release();

@@ -18,6 +18,7 @@
 
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -53,6 +54,10 @@ public:
         uint32_t id = 0;       // scheduler entry id, 0 until started
         uint32_t childId = 0;  // routine awaited by this one
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        // Frames come from a pool of blocks kept by size, so starting a routine in play does not
+        // allocate once a routine of its size has run before (or the pool was filled at start-up).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -111,6 +116,15 @@ struct RoutineHandle {
 };
 
 // The engine's routine runner.
+// The pool behind routine frames.
+class RoutineFrames {
+public:
+    // Makes sure count blocks of each size class up to maxSize are free (one allocation per class).
+    static void Reserve(std::size_t maxSize, int count);
+    // Blocks handed out now (tests).
+    static int InUse();
+};
+
 class Routines {
 public:
     static RoutineHandle Start(Component* host, Routine routine);

@@ -304,6 +304,15 @@ void Scene::SetRunning(Component* c, bool running) {
     }
 }
 
+// Room for a level's components and the screens shown over it: starting or switching them on in play
+// does not grow the lists.
+Scene::Scene(std::string path) : path_(std::move(path)) {
+    for (auto& list : lists_) list.reserve(1024);
+    pendingStart_.reserve(1024);
+    startBatch_.reserve(1024);
+    dirty_.reserve(256);
+}
+
 void Scene::AddToLists(Component* c) {
     for (int k = 0; k < 3; ++k) {
         uint8_t bit = k == kFrame ? kHookFrame : (k == kLate ? kHookLateFrame : kHookPhysics);

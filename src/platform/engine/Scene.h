@@ -12,7 +12,7 @@ namespace hop {
 
 class Scene {
 public:
-    explicit Scene(std::string path = "") : path_(std::move(path)) {}
+    explicit Scene(std::string path = "");
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -20,6 +20,8 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& Children() const { return children_; }
     int ChildCount() const { return static_cast<int>(children_.size()); }
+    // Room for n children, so parenting that many later allocates nothing.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
     // Child by name, or by a path of names such as "Body/Visual".
     Transform* Find(std::string_view path) const;

@@ -26,6 +26,7 @@ Vec3 Planar(Vec3 v) { return {v.x, v.y, 0}; }
 }  // namespace
 
 Rigidbody::Rigidbody() {
+    colliders_.reserve(4);
     btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, &ProxyShape());
     body_ = new btRigidBody(info);
     body_->setUserIndex(kKindBody);

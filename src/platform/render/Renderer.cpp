@@ -6,7 +6,11 @@ namespace hop {
 
 namespace {
 std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> list;
+    static std::vector<Renderer*> list = [] {
+        std::vector<Renderer*> fresh;
+        fresh.reserve(2048);  // switching renderers on in play does not grow it
+        return fresh;
+    }();
     return list;
 }
 uint64_t g_created = 0;

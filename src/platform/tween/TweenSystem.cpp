@@ -221,16 +221,28 @@ TweenSystem& TweenSystem::Get() {
     return *s;
 }
 
-TweenSystem::TweenSystem() { order = 100; }
+// A level's tweens (movers, rotators, a launch, the result screens) fit without the pool growing in play.
+TweenSystem::TweenSystem() {
+    order = 100;
+    Reserve(512);
+}
 
-uint32_t TweenSystem::Create(Kind kind) {
-    if (free_.empty()) {
+void TweenSystem::Reserve(size_t n) {
+    while (Capacity() < n) {
         const uint32_t base = static_cast<uint32_t>(Capacity());
         chunks_.emplace_back(std::make_unique<Record[]>(kChunk));
+        for (uint32_t i = 0; i < kChunk; ++i) chunks_.back()[i].children.reserve(8);
         free_.reserve(Capacity());
         roots_.reserve(Capacity());
-        for (uint32_t i = kChunk; i-- > 0;) free_.push_back(base + i);
+        // Lowest slots first out, as before.
+        std::vector<uint32_t> fresh;
+        for (uint32_t i = kChunk; i-- > 0;) fresh.push_back(base + i);
+        free_.insert(free_.begin(), fresh.begin(), fresh.end());
     }
+}
+
+uint32_t TweenSystem::Create(Kind kind) {
+    if (free_.empty()) Reserve(Capacity() + kChunk);
     const uint32_t index = free_.back();
     free_.pop_back();
     Record& r = At(index);

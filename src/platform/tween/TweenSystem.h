@@ -136,6 +136,8 @@ public:
 
     // Reserved slots (pool growth is what allocates, never a running tween).
     size_t Capacity() const { return chunks_.size() * kChunk; }
+    // Grows the pool to at least n slots now (each with room for a sequence's first children).
+    void Reserve(size_t n);
 
 private:
     static constexpr uint32_t kChunk = 128;

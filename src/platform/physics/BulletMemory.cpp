@@ -1,0 +1,95 @@
+// Bullet's heap: every allocation Bullet makes (shapes, broadphase proxies, pair and manifold arrays,
+// solver pools, predictive contacts, which it frees and makes again each step) comes from free lists
+// by power-of-two size, filled before the first scene; a freed block goes back to its list, never to
+// the heap. So a step, a contact or a collider switched on or off in play allocates nothing once the
+// lists hold what the level needs at its peak. Bullet runs on the engine's one thread.
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/engine/Engine.h"
+
+namespace hop {
+
+namespace {
+
+constexpr int kMinShift = 5;   // 32-byte blocks
+constexpr int kMaxShift = 20;  // 1 MB; larger blocks go straight to the heap
+constexpr std::size_t kHeader = 16;  // keeps the block 16-aligned for Bullet's own alignment
+constexpr uint32_t kDirect = 0xffffffffu;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_free[kMaxShift + 1] = {};
+
+int ShiftFor(std::size_t n) {
+    int s = kMinShift;
+    while ((std::size_t{1} << s) < n) ++s;
+    return s;
+}
+
+void* Alloc(std::size_t size) {
+    const std::size_t need = size + kHeader;
+    const int s = ShiftFor(need);
+    char* block;
+    if (s > kMaxShift) {
+        block = static_cast<char*>(std::malloc(need));
+        if (!block) return nullptr;
+        *reinterpret_cast<uint32_t*>(block) = kDirect;
+    } else {
+        if (FreeBlock* b = g_free[s]) {
+            g_free[s] = b->next;
+            block = reinterpret_cast<char*>(b);
+        } else {
+            block = static_cast<char*>(std::malloc(std::size_t{1} << s));
+            if (!block) return nullptr;
+        }
+        *reinterpret_cast<uint32_t*>(block) = static_cast<uint32_t>(s);
+    }
+    return block + kHeader;
+}
+
+void Free(void* p) {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - kHeader;
+    const uint32_t s = *reinterpret_cast<uint32_t*>(block);
+    if (s == kDirect) {
+        std::free(block);
+        return;
+    }
+    auto* b = reinterpret_cast<FreeBlock*>(block);
+    b->next = g_free[s];
+    g_free[s] = b;
+}
+
+// Blocks ready per size before the first scene: small ones for shapes, proxies and manifolds, a few
+// large ones for the arrays that double as contacts and pairs grow.
+void Fill() {
+    for (int s = kMinShift; s <= 16; ++s) {
+        const int count = s <= 10 ? 256 : s <= 13 ? 32 : 8;
+        for (int i = 0; i < count; ++i) {
+            auto* b = static_cast<FreeBlock*>(std::malloc(std::size_t{1} << s));
+            if (!b) return;
+            b->next = g_free[s];
+            g_free[s] = b;
+        }
+    }
+}
+
+#ifndef HOPLINE_SANITIZE
+// Installed before anything can make a Bullet object (static start-up), so every block Bullet frees
+// came from here. Under the sanitizers Bullet keeps the plain heap, where they see each block.
+const bool kInstalled = [] {
+    btAlignedAllocSetCustom(&Alloc, &Free);
+    return true;
+}();
+const StartupRegistrar kFill(StartupPhase::BeforeSceneLoad, &Fill);
+#endif
+
+}  // namespace
+
+}  // namespace hop
