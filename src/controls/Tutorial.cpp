@@ -20,6 +20,7 @@ void Tutorial::Fields(hop::FieldVisitor& v) {
 }
 
 void Tutorial::OnEnabled() {
+    _waypoints.reserve(16);
     Hub::LevelLoaded.Subscribe<&Tutorial::OnLevelLoaded>(this);
     Hub::LevelStarted.Subscribe<&Tutorial::OnLevelStarted>(this);
     Hub::SleepTime.Subscribe<&Tutorial::SleepTime>(this);
@@ -70,7 +71,8 @@ void Tutorial::Animation() {
     _fingerAnimationTweener.Kill();
     hop::RectTransform* f = finger.Get();
     if (!f) return;
-    std::vector<hop::Vec3> waypoints;
+    std::vector<hop::Vec3>& waypoints = _waypoints;  // kept: showing the hand in play allocates nothing
+    waypoints.clear();
     for (const hop::Ref<hop::RectTransform>& r : rectTransforms)
         if (const hop::RectTransform* rt = r.Get()) {
             hop::Vec2 p = rt->AnchoredPosition();
@@ -79,7 +81,8 @@ void Tutorial::Animation() {
     if (waypoints.empty()) return;
     f->SetAnchoredPosition({waypoints[0].x, waypoints[0].y});
     _fingerAnimationTweener =
-        hop::Tweens::PathLocal(f->transform(), std::move(waypoints), animationDuration, pathType, pathMode, 10)
+        hop::Tweens::PathLocal(f->transform(), std::span<const hop::Vec3>(waypoints), animationDuration, pathType,
+                               pathMode, 10)
             .SetLoops(-1, hop::LoopType::Restart);
 }
 

@@ -48,6 +48,7 @@ public:
 private:
     bool _active = false;
     hop::Tween _fingerAnimationTweener;
+    std::vector<hop::Vec3> _waypoints;
 };
 
 }  // namespace Root::Scripts::Control

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/WebRequest.h"
 #include "support/AllocationCounter.h"
 #include "support/LevelPlay.h"
 
@@ -17,6 +18,9 @@ struct Line {
 
 TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
     if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
+    // Offline, as in airplane mode: the level-complete screen's connection probe is a libcurl transfer,
+    // whose own allocations are not play (docs/performance.md).
+    hop::WebRequests::SetOffline(true);
     for (const Line& l : {Line{1, 520}, Line{2, 720}, Line{3, 700}, Line{4, 850}, Line{5, 1300}}) {
         SCOPED_TRACE("level " + std::to_string(l.level));
         hoptest::LevelPlay play;
@@ -41,6 +45,7 @@ TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
                             << testing::PrintToString(allocating);
         play.Stop();
     }
+    hop::WebRequests::SetOffline(false);
 }
 
 }  // namespace

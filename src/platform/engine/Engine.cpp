@@ -44,15 +44,19 @@ struct State {
 
 State& St() {
     static State s;
-    static const bool reserved = (s.invokes.reserve(128), true);  // delayed calls in play do not grow it
+    // Delayed calls and systems added in play (a first web request) do not grow these.
+    static const bool reserved =
+        (s.invokes.reserve(128), s.systems.reserve(64), s.addedDuringWalk.reserve(16), true);
     (void)reserved;
     return s;
 }
 
 void InsertSystem(std::vector<EngineSystem*>& v, EngineSystem* system) {
     if (std::find(v.begin(), v.end(), system) != v.end()) return;
-    v.push_back(system);
-    std::stable_sort(v.begin(), v.end(), [](EngineSystem* a, EngineSystem* b) { return a->order < b->order; });
+    // After the systems of the same order, as a stable sort would put it (and without its buffer).
+    v.insert(std::upper_bound(v.begin(), v.end(), system,
+                              [](const EngineSystem* a, const EngineSystem* b) { return a->order < b->order; }),
+             system);
 }
 
 template <class Fn>

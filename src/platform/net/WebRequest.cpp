@@ -34,12 +34,25 @@ namespace {
 struct Net : EngineSystem {
     CURLM* multi = nullptr;
     std::vector<WebRequest::Transfer*> flying;  // sent and not done
+    // Released transfers kept for the next request (their texts keep their room), a few made at
+    // start-up: the result screens' connection probes in play allocate nothing of their own.
+    std::vector<WebRequest::Transfer*> spare;
     int live = 0;
     bool offline = false;
     bool waitForAwaited = false;
     bool installed = false;
 
-    Net() { order = -2000; }
+    Net() {
+        order = -2000;
+        flying.reserve(16);
+        spare.reserve(16);
+        for (int i = 0; i < 2; ++i) {
+            auto* t = new WebRequest::Transfer;
+            t->url.reserve(256);
+            t->error.reserve(256);
+            spare.push_back(t);
+        }
+    }
     void BeginFrame() override { WebRequests::Poll(); }
 };
 
@@ -50,10 +63,10 @@ Net& N() {
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
-void Finish(WebRequest::Transfer* t, WebResult result, std::string error) {
+void Finish(WebRequest::Transfer* t, WebResult result, const char* error) {
     t->done = true;
     t->result = result;
-    t->error = std::move(error);
+    t->error.assign(error);
     auto& v = N().flying;
     v.erase(std::remove(v.begin(), v.end(), t), v.end());
 }
@@ -76,10 +89,10 @@ void Complete(CURL* easy, CURLcode code) {
     if (code != CURLE_OK) {
         std::string why = t->errbuf[0] ? t->errbuf : curl_easy_strerror(code);
         ReleaseCurl(t);
-        Finish(t, WebResult::ConnectionError, std::move(why));
+        Finish(t, WebResult::ConnectionError, why.c_str());
     } else if (t->code >= 400) {
         ReleaseCurl(t);
-        Finish(t, WebResult::ProtocolError, "HTTP " + std::to_string(t->code));
+        Finish(t, WebResult::ProtocolError, ("HTTP " + std::to_string(t->code)).c_str());
     } else {
         ReleaseCurl(t);
         Finish(t, WebResult::Success, "");
@@ -118,16 +131,22 @@ const char* WebResultName(WebResult r) {
     return "?";
 }
 
-WebRequest WebRequest::Get(std::string url) {
+WebRequest WebRequest::Get(std::string_view url) {
     WebRequest r;
-    r.t_ = new Transfer;
-    r.t_->url = std::move(url);
+    Net& n = N();
+    if (n.spare.empty()) {
+        r.t_ = new Transfer;
+    } else {
+        r.t_ = n.spare.back();
+        n.spare.pop_back();
+    }
+    r.t_->url.assign(url);
     ++N().live;
     return r;
 }
 
 WebRequest WebRequest::Post(std::string url, std::string body, std::string contentType) {
-    WebRequest r = Get(std::move(url));
+    WebRequest r = Get(url);
     r.t_->post = true;
     r.t_->body = std::move(body);
     r.t_->contentType = std::move(contentType);
@@ -202,7 +221,19 @@ void WebRequest::Dispose() {
     Transfer* t = std::exchange(t_, nullptr);
     if (t->sent && !t->done) Finish(t, WebResult::Aborted, "aborted");
     ReleaseCurl(t);
-    delete t;
+    // Back to the spares, cleared; the texts keep their room.
+    std::string url = std::move(t->url), body = std::move(t->body), type = std::move(t->contentType),
+                error = std::move(t->error);
+    *t = Transfer{};
+    url.clear();
+    body.clear();
+    type.clear();
+    error.clear();
+    t->url = std::move(url);
+    t->body = std::move(body);
+    t->contentType = std::move(type);
+    t->error = std::move(error);
+    N().spare.push_back(t);
     --N().live;
 }
 

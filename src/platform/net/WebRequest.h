@@ -32,7 +32,7 @@ const char* WebResultName(WebResult r);
 class WebRequest {
 public:
     WebRequest() = default;
-    static WebRequest Get(std::string url);
+    static WebRequest Get(std::string_view url);
     static WebRequest Post(std::string url, std::string body, std::string contentType = "application/json");
 
     WebRequest(WebRequest&& o) noexcept;

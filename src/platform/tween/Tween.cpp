@@ -412,6 +412,19 @@ Tween PathLocal(Transform& target, std::vector<Vec3> waypoints, float duration, 
     return h;
 }
 
+Tween PathLocal(Transform& target, std::span<const Vec3> waypoints, float duration, PathType type, PathMode mode,
+                int32_t resolution) {
+    Tween h = OnTransform(target, Prop::LocalPosition, {}, duration, Motion::Path);
+    Record& r = *Api::Find(h);
+    TweenSystem::Get().GivePathRoom(r);
+    r.waypoints.assign(waypoints.begin(), waypoints.end());
+    r.pathType = type;
+    r.pathMode = mode;
+    r.resolution = std::max(resolution, 1);
+    ReservePath(r);
+    return h;
+}
+
 Tween Punch(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 punch, float duration,
             int32_t vibration, float elasticity) {
     Tween h = WithAccessor<Vec3>(std::move(getter), std::move(setter), Pack(punch), duration, Motion::Punch);

@@ -225,6 +225,23 @@ TweenSystem& TweenSystem::Get() {
 TweenSystem::TweenSystem() {
     order = 100;
     Reserve(512);
+    pathRoom_.resize(4);
+    for (PathRoom& p : pathRoom_) {
+        p.waypoints.reserve(16);
+        p.samples.reserve(256);
+        p.lengths.reserve(256);
+    }
+}
+
+void TweenSystem::GivePathRoom(Record& r) {
+    if (r.samples.capacity() >= 256 || pathRoom_.empty()) return;
+    PathRoom& p = pathRoom_.back();
+    // The record keeps the room for its slot's next paths; the smaller buffers are let go.
+    r.waypoints.swap(p.waypoints);
+    r.samples.swap(p.samples);
+    r.lengths.swap(p.lengths);
+    r.waypoints.clear();
+    pathRoom_.pop_back();
 }
 
 void TweenSystem::Reserve(size_t n) {

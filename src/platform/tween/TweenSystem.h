@@ -138,9 +138,16 @@ public:
     size_t Capacity() const { return chunks_.size() * kChunk; }
     // Grows the pool to at least n slots now (each with room for a sequence's first children).
     void Reserve(size_t n);
+    // Gives r path buffers with room for a path (from a few made at start-up), unless it has some.
+    void GivePathRoom(Record& r);
 
 private:
     static constexpr uint32_t kChunk = 128;
+    struct PathRoom {
+        std::vector<Vec3> waypoints, samples;
+        std::vector<float> lengths;
+    };
+    std::vector<PathRoom> pathRoom_;
     TweenSystem();
 
     void Step(uint32_t index, float dt);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -43,6 +44,10 @@ Tween PunchPosition(Transform& target, Vec3 punch, float duration, int32_t vibra
 Tween Path(Transform& target, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
            PathMode mode = PathMode::Full3D, int32_t resolution = 10);
 Tween PathLocal(Transform& target, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
+                PathMode mode = PathMode::Full3D, int32_t resolution = 10);
+// The same from points the caller keeps: copied into the tween's kept buffers (no allocation in play
+// for paths of up to 16 points, sampled at most 256 times).
+Tween PathLocal(Transform& target, std::span<const Vec3> waypoints, float duration, PathType type = PathType::Linear,
                 PathMode mode = PathMode::Full3D, int32_t resolution = 10);
 
 // Any value through a getter and a setter: float, int32_t (rounded), Vec2, Vec3 or Color.
