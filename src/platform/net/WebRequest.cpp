@@ -53,6 +53,9 @@ struct Net : EngineSystem {
             spare.push_back(t);
         }
     }
+    ~Net() override {
+        for (WebRequest::Transfer* t : spare) delete t;
+    }
     void BeginFrame() override { WebRequests::Poll(); }
 };
 
