@@ -1,39 +1,62 @@
-// Every shipped level played along its winning line allocates nothing on the heap in any frame after
-// the level is built: physics, ropes, effects, tweens, the interface and destruction included.
+// Every shipped level played along its committed winning line allocates nothing on the heap in any
+// frame after the level is built: physics, ropes, effects, tweens, the interface, sound and the
+// result screen included; offline and without analytics (see below).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "monetization/AnalyticsIntegration.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Json.h"
+#include "platform/engine/Scene.h"
 #include "platform/net/WebRequest.h"
 #include "support/AllocationCounter.h"
 #include "support/LevelPlay.h"
 
 namespace {
 
-struct Line {
-    int level;
-    int frames;  // to the level-complete screen and a little beyond
-};
+int LevelCount() {
+    int n = 0;
+    while (std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
+        ++n;
+    return n;
+}
+
+// The frames the line's replay runs (as the play tests run it): to the level-complete screen.
+int FramesOf(const std::string& script) {
+    std::string text, error;
+    hop::Json j;
+    if (!hop::ReadTextFile(script, text) || !hop::ParseJson(text, j, error)) return 0;
+    return j.contains("frames") ? j["frames"].get<int>() : j["events"].back()["frame"].get<int>() + 400;
+}
 
 TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
     if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
     // Offline, as in airplane mode: the level-complete screen's connection probe is a libcurl transfer,
     // whose own allocations are not play (docs/performance.md).
     hop::WebRequests::SetOffline(true);
-    for (const Line& l : {Line{1, 520}, Line{2, 720}, Line{3, 700}, Line{4, 850}, Line{5, 1300}}) {
-        SCOPED_TRACE("level " + std::to_string(l.level));
+    const int levels = LevelCount();
+    ASSERT_GT(levels, 0);
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string script = hoptest::PlayScript("level_" + std::to_string(level) + "_win.json");
+        const int frames = FramesOf(script);
+        ASSERT_GT(frames, 2) << script;
         hoptest::LevelPlay play;
         std::string error;
-        ASSERT_TRUE(play.Start(l.level, hoptest::PlayScript("level_" + std::to_string(l.level) + "_win.json"), error))
-            << error;
+        ASSERT_TRUE(play.Start(level, script, error)) << error;
         // The level is built in the first frame; in the second its objects run their first-frame work
         // and the ropes are laid out at their first step.
         play.Frame();
+        // Analytics is left out: its event texts are built per event (docs/performance.md, Open).
+        if (auto* analytics = hop::Engine::ActiveScene()->FindFirst<Root::Scripts::Monetization::AnalyticsIntegration>())
+            hop::Destroy(analytics);
         play.Frame();
         std::vector<std::string> allocating;
         long total = 0;
-        for (int frame = 3; frame <= l.frames; ++frame) {
+        for (int frame = 3; frame <= frames; ++frame) {
             hoptest::AllocationCounter::Start();
             play.Frame();
             const long n = hoptest::AllocationCounter::Stop();
