@@ -45,7 +45,7 @@ headless() {
     echo "$out/$1.png"
 }
 scripts="$root/tests/play/scripts"
-headless level1-goal 1 362 "$inputs/win.json"
+headless level1-goal 1 236 "$inputs/win.json"
 headless level1-pull-dots 1 43 "$inputs/win.json"
 headless level7-saw 7 60 "$scripts/level_7_saw.json"
 # The HUD: the settings popup opened by its side button, both toggles tapped off, the tutorial hand
@@ -53,7 +53,7 @@ headless level7-saw 7 60 "$scripts/level_7_saw.json"
 shot hud-settings 60 settings.json
 shot hud-settings-off 80 settings-off.json
 shot hud-tutorial 70
-headless hud-praise 1 370 "$inputs/win.json"
+headless hud-praise 1 244 "$inputs/win.json"
 # The lobby of every authored level (the first of a run: title and hint on their cards), and pulls
 # held sideways: the ball stays in the V (level 1 full left, level 3 right and a little down).
 n=1
