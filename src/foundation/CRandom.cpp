@@ -68,7 +68,9 @@ int32_t CRandom::Next(int32_t maxValue) { return static_cast<int32_t>(Sample() *
 
 int32_t CRandom::Range(int32_t minValue, int32_t maxValue) {
     const int64_t range = static_cast<int64_t>(maxValue) - minValue;
-    if (range <= MBIG) return minValue + static_cast<int32_t>(Sample() * static_cast<double>(range));
+    // In 64 bits: with minValue > maxValue the span can reach -(2^32 - 1), whose product with the
+    // sample does not fit an int32 (converting it would be undefined).
+    if (range <= MBIG) return static_cast<int32_t>(minValue + static_cast<int64_t>(Sample() * static_cast<double>(range)));
     int32_t s = InternalSample();
     if (InternalSample() % 2 == 0) s = -s;
     double d = s;

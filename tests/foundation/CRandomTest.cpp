@@ -1,6 +1,7 @@
 // Expected values come from tools/crandom_reference.py, an independent model of the generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -150,6 +151,29 @@ TEST(CRandomTest, VectorRangeDrawsXYZFromTheGlobalGenerator) {
     const float x = hop::Random::Range(0.0f, 1.0f), y = hop::Random::Range(-2.0f, 2.0f), z = hop::Random::Range(5.0f, 6.0f);
     hop::Random::InitState(11);
     EXPECT_EQ(CRandom::Range(hop::Vec3(0, -2, 5), hop::Vec3(1, 2, 6)), hop::Vec3(x, y, z));
+}
+
+}  // namespace
+
+namespace {
+
+// A reversed range wider than 2^31: the draws lie between the two ends and spread over the span
+// (the product of sample and span does not fit 32 bits, so it must not be converted to them).
+TEST(CRandomTest, ReversedRangeWiderThanHalfTheIntegers) {
+    CRandom r(42);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 1000; ++i) {
+        int32_t v = r.Range(INT32_MAX, INT32_MIN);
+        EXPECT_GT(v, INT32_MIN);
+        seen.push_back(v);
+    }
+    std::sort(seen.begin(), seen.end());
+    const auto most = std::max_element(seen.begin(), seen.end(), [&](int32_t a, int32_t b) {
+        return std::count(seen.begin(), seen.end(), a) < std::count(seen.begin(), seen.end(), b);
+    });
+    EXPECT_LE(std::count(seen.begin(), seen.end(), *most), 2) << *most << " drawn again and again";
+    EXPECT_LT(seen.front(), -1000000000);
+    EXPECT_GT(seen.back(), 1000000000);
 }
 
 }  // namespace
