@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "ball/Player.h"
 #include "controls/Tutorial.h"
 #include "core/Hub.h"
@@ -169,6 +173,33 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page owns the loop: one frame per animation frame, paced by the display. The run
+// never ends, so the record is saved only as the game saves it (each save is synced to the browser's
+// storage).
+std::chrono::steady_clock::time_point g_lastFrame;
+bool g_fixedStep = false;
+
+void WebFrame() {
+    auto start = std::chrono::steady_clock::now();
+    Window::PumpEvents();
+    g_script.Feed(Time::FrameCount() + 1);
+    Engine::Frame(g_fixedStep ? kHeadlessDelta : std::chrono::duration<float>(start - g_lastFrame).count());
+    g_lastFrame = start;
+    Viewport v = Window::GameViewport();
+    RenderSystem::Draw(Window::Renderer(), v);
+    DebugPanelView::Draw();
+    Window::Present();
+}
+
+int RunWindow(const Options& o) {
+    if (!Window::Open(540, 960, "Hopline")) return 1;
+    g_lastFrame = std::chrono::steady_clock::now() - std::chrono::milliseconds(16);
+    g_fixedStep = o.fixedStep;
+    emscripten_set_main_loop(&WebFrame, 0, 1);
+    return 0;
+}
+#else
 int RunWindow(const Options& o) {
     if (!Window::Open(540, 960, "Hopline")) return 1;
     using Clock = std::chrono::steady_clock;
@@ -185,7 +216,7 @@ int RunWindow(const Options& o) {
         if (!o.record.empty()) g_recorder.Frame(Time::FrameCount() + 1, dt, Input::Events());
         if (frame > 0) frameTimes.Add(dt);
         last = start;
-        Engine::Frame(dt);
+        Engine::Frame(o.fixedStep ? kHeadlessDelta : dt);
         Viewport v = Window::GameViewport();
         RenderSystem::Draw(Window::Renderer(), v);
         DebugPanelView::Draw();
@@ -215,6 +246,7 @@ int RunWindow(const Options& o) {
     Window::Close();
     return 0;
 }
+#endif
 
 // The editor's play-tests keep a record of their own, beside the player's, which they never touch.
 std::string DefaultStoreFile(const Options& o) {
@@ -276,7 +308,12 @@ int StartGame(const Options& o) {
         std::fprintf(stderr, "hopline: %s\n", error.c_str());
         return 2;
     }
-    if (!o.dumpState.empty()) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
+#ifdef __EMSCRIPTEN__
+    const bool dumps = true;  // the page asks for the state at any time
+#else
+    const bool dumps = !o.dumpState.empty();
+#endif
+    if (dumps) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
     // Headless runs play through SDL's dummy driver: the mixer and its channels work, nothing is heard.
     if (o.sound) Audio::Open(o.headless ? "dummy" : "");
     Engine::LoadScene(project->startScene);
@@ -315,6 +352,13 @@ int EndGame(const Options& o, int rc) {
     Trace::Close();
     return rc;
 }
+
+#ifdef __EMSCRIPTEN__
+// For the page and its tests: the frame count, and the state dump (--dump-state's JSON) written to a
+// file in the page's file system.
+extern "C" EMSCRIPTEN_KEEPALIVE int hopline_frame() { return static_cast<int>(Time::FrameCount()); }
+extern "C" EMSCRIPTEN_KEEPALIVE int hopline_dump_state(const char* file) { return WriteStateDump(file) ? 1 : 0; }
+#endif
 
 int RunApp(const Options& o) {
     if (int rc = StartGame(o)) return rc;

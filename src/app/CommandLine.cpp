@@ -24,6 +24,7 @@ const char* UsageText() {
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --probe-url URL     page fetched by the connectivity probe\n"
            "  --offline           airplane mode: no network, every web request fails\n"
+           "  --fixed-step        every drawn frame advances the game 1/60 s, as headless\n"
            "  --ads PROVIDER      ad provider: none (default) or house\n"
            "  --edit N            open level N (a new one if it has no file) in the level editor\n"
            "  --events FILE       write the analytics app events as JSON lines\n"
@@ -125,6 +126,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o, std::string& error) {
             o.eventsInitFail = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (!Ads::Create(o.ads)) {

@@ -26,6 +26,7 @@ struct Options {
     std::string events;     // JSON-lines file of app events
     std::string eventsUrl;  // collector the app events are posted to
     bool eventsInitFail = false;
+    bool fixedStep = false;  // window and page: 1/60 s per drawn frame, whatever time passed
     bool help = false;
     // Opens the audio output (not a flag: hopline-solve turns it off, since its workers are forked and
     // a mixer thread running at a fork leaves its lock held in the child for ever).

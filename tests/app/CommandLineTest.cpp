@@ -31,9 +31,11 @@ TEST(CommandLineTest, FlagsAndBadValues) {
     EXPECT_EQ(o.seed.value(), 0xFFFFFFFFu);
     EXPECT_EQ(o.level.value(), 7);
     EXPECT_EQ(o.dumpState, "d.json");
-    ASSERT_TRUE(Parse({"--probe-url", "http://127.0.0.1:8/ok", "--offline"}, o, err)) << err;
+    EXPECT_FALSE(o.fixedStep);
+    ASSERT_TRUE(Parse({"--probe-url", "http://127.0.0.1:8/ok", "--offline", "--fixed-step"}, o, err)) << err;
     EXPECT_EQ(o.probeUrl, "http://127.0.0.1:8/ok");
     EXPECT_TRUE(o.offline);
+    EXPECT_TRUE(o.fixedStep);
 
     struct Bad {
         std::vector<std::string> args;

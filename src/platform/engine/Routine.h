@@ -17,8 +17,8 @@
 // host is removed or its host's object deactivated.
 
 #include <concepts>
-#include <coroutine>
 #include <cstddef>
+#include "platform/engine/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -1,13 +1,19 @@
 #include "platform/net/Reachability.h"
 
+#ifndef __EMSCRIPTEN__
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#endif
 
 #include "platform/net/WebRequest.h"
 
 namespace hop {
 
+#ifdef __EMSCRIPTEN__
+// The browser build makes no web requests (WebRequest.cpp): nothing is reachable.
+bool Reachability::Reachable() { return false; }
+#else
 bool Reachability::Reachable() {
     if (WebRequests::Offline()) return false;
     ifaddrs* list = nullptr;
@@ -21,5 +27,6 @@ bool Reachability::Reachable() {
     freeifaddrs(list);
     return found;
 }
+#endif
 
 }  // namespace hop

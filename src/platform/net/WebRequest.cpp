@@ -1,6 +1,10 @@
 #include "platform/net/WebRequest.h"
 
+// The browser build has no libcurl: there every request fails as a connection error, said once in
+// the log (docs/web.md).
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +21,10 @@ struct WebRequest::Transfer {
     std::string contentType;
     bool post = false;
     long timeout = 0;
+#ifndef __EMSCRIPTEN__
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+#endif
     bool sent = false;
     bool done = false;
     bool awaited = false;
@@ -26,13 +32,17 @@ struct WebRequest::Transfer {
     WebResult result = WebResult::InProgress;
     long code = 0;
     std::string error;
+#ifndef __EMSCRIPTEN__
     char errbuf[CURL_ERROR_SIZE] = {};
+#endif
 };
 
 namespace {
 
 struct Net : EngineSystem {
+#ifndef __EMSCRIPTEN__
     CURLM* multi = nullptr;
+#endif
     std::vector<WebRequest::Transfer*> flying;  // sent and not done
     // Released transfers kept for the next request (their texts keep their room), a few made at
     // start-up: the result screens' connection probes in play allocate nothing of their own.
@@ -64,8 +74,6 @@ Net& N() {
     return n;
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
-
 void Finish(WebRequest::Transfer* t, WebResult result, const char* error) {
     t->done = true;
     t->result = result;
@@ -73,6 +81,11 @@ void Finish(WebRequest::Transfer* t, WebResult result, const char* error) {
     auto& v = N().flying;
     v.erase(std::remove(v.begin(), v.end(), t), v.end());
 }
+
+#ifdef __EMSCRIPTEN__
+void ReleaseCurl(WebRequest::Transfer*) {}
+#else
+size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 void ReleaseCurl(WebRequest::Transfer* t) {
     if (t->easy) {
@@ -102,17 +115,21 @@ void Complete(CURL* easy, CURLcode code) {
     }
 }
 
+#endif
+
 void Drive() {
     Net& n = N();
     // Offline requests end here, one poll after they were sent, like a refused connection would.
     for (size_t i = n.flying.size(); i-- > 0;)
         if (n.flying[i]->offline) Finish(n.flying[i], WebResult::ConnectionError, "offline");
+#ifndef __EMSCRIPTEN__
     if (!n.multi) return;
     int running = 0;
     curl_multi_perform(n.multi, &running);
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(n.multi, &left))
         if (m->msg == CURLMSG_DONE) Complete(m->easy_handle, m->data.result);
+#endif
 }
 
 bool AnyAwaited() {
@@ -183,6 +200,12 @@ void WebRequest::Send() {
         t_->offline = true;
         return;
     }
+#ifdef __EMSCRIPTEN__
+    static bool told = false;
+    if (!told) Log::Warning("Web requests are not made in the browser build: each fails as a connection error");
+    told = true;
+    t_->offline = true;
+#else
     if (!n.multi) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         n.multi = curl_multi_init();
@@ -217,6 +240,7 @@ void WebRequest::Send() {
         ReleaseCurl(t_);
         Finish(t_, WebResult::ConnectionError, "the web request could not be started");
     }
+#endif
 }
 
 void WebRequest::Dispose() {
@@ -277,11 +301,35 @@ void WebRequests::Poll() {
     // Bounded by the transfers' own timeouts; the wall-clock guard only catches a library that hangs.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kTotalTimeout + 5);
     while (AnyAwaited() && std::chrono::steady_clock::now() < giveUp) {
+#ifndef __EMSCRIPTEN__
         if (n.multi) curl_multi_poll(n.multi, nullptr, 0, 50, nullptr);
+#endif
         Drive();
     }
 }
 
+#ifdef __EMSCRIPTEN__
+bool WebRequests::IsValidUrl(std::string_view url, std::string& why) {
+    const size_t colon = url.find("://");
+    const std::string_view scheme = url.substr(0, colon == std::string_view::npos ? 0 : colon);
+    if (colon == std::string_view::npos || scheme.empty()) {
+        why = "is not a URL (expected http://HOST/... or https://HOST/...)";
+        return false;
+    }
+    if (scheme != "http" && scheme != "https") {
+        why = "is not an http:// or https:// address";
+        return false;
+    }
+    std::string_view host = url.substr(colon + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+    if (host.empty() || host[0] == ':') {
+        why = "has no host";
+        return false;
+    }
+    return true;
+}
+#else
 bool WebRequests::IsValidUrl(std::string_view url, std::string& why) {
     CURLU* u = curl_url();
     if (!u) {
@@ -307,5 +355,6 @@ bool WebRequests::IsValidUrl(std::string_view url, std::string& why) {
     curl_url_cleanup(u);
     return ok;
 }
+#endif
 
 }  // namespace hop

@@ -31,6 +31,13 @@
 
 namespace hop {
 
+// The browser build has no threads: a picture is decoded when it is first needed.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kDecodeLaunch = std::launch::deferred;
+#else
+constexpr std::launch kDecodeLaunch = std::launch::async;
+#endif
+
 namespace {
 
 // Decoded pictures and rendered texts of one SDL renderer.
@@ -95,7 +102,7 @@ struct RenderContext {
         if (!tex || tex->File().empty() || textures.count(tex->Id()) || decoding.count(tex->Id())) return;
         std::string file = tex->File();
         uint64_t id = tex->Id();
-        decoding.emplace(id, Decode{std::move(tex), std::async(std::launch::async, [file] { return IMG_Load(file.c_str()); })});
+        decoding.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return IMG_Load(file.c_str()); })});
     }
 
     // Uploads one picture whose decoding has finished: an upload of a large picture takes a few

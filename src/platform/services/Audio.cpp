@@ -51,6 +51,11 @@ struct Mixer {
     void* lib = nullptr;
 
     bool Load(std::string& error) {
+#ifdef __EMSCRIPTEN__
+        // The browser build loads no libraries: the service runs without output (docs/web.md).
+        error = "no sound library in the browser build";
+        return false;
+#endif
         if (!lib) lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             const char* e = dlerror();

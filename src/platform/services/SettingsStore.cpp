@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -214,6 +218,10 @@ bool SettingsStore::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+#ifdef __EMSCRIPTEN__
+    // The page keeps the store's folder in the browser's storage; it is written out after each save.
+    EM_ASM(if (Module.hoplineSaved) Module.hoplineSaved(););
+#endif
     s.lastSaveFailed = false;
     return true;
 }

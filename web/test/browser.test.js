@@ -1,0 +1,114 @@
+// The page in a real Chromium (Debian's, through puppeteer-core): level 1's committed winning line,
+// played with pointer events on the canvas, reaches the goal; after a reload the progress is kept.
+// Usage: node web/test/browser.test.js BUILD_DIR SCRIPT OUT_DIR   (scripts/test-web runs it)
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [buildDir, scriptFile, outDir] = process.argv.slice(2);
+const script = JSON.parse(fs.readFileSync(scriptFile, 'utf8'));
+const kWidth = 1080, kHeight = 1920;  // the scripts' reference screen, origin bottom-left, y up
+let failures = 0;
+
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`);
+  if (!ok) failures++;
+}
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [path.join(__dirname, '..', 'serve.js'), buildDir, '0']);
+    server.stdout.once('data', (d) => resolve({ server, url: d.toString().trim() }));
+    server.once('error', reject);
+    server.once('exit', (code) => reject(new Error('server exited with ' + code)));
+  });
+}
+
+async function open(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._hopline_frame() > 0,
+                             { timeout: 60000 });
+}
+
+const state = (page) => page.evaluate(() => Module.state());
+const frame = (page) => page.evaluate(() => Module._hopline_frame());
+
+async function play(page, events) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  // Each event is sent once the game has drawn the frame before the one it belongs to.
+  for (const e of events) {
+    await page.waitForFunction((f) => Module._hopline_frame() >= f, { polling: 'raf', timeout: 30000 }, e.frame - 1);
+    if (process.env.HOPLINE_WEB_DEBUG) console.log(`event ${e.type} for frame ${e.frame} sent at frame ${await frame(page)}`);
+    const x = box.x + e.x * box.width / kWidth, y = box.y + (1 - e.y / kHeight) * box.height;
+    if (e.type === 'down') {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+    } else if (e.type === 'move') {
+      await page.mouse.move(x, y);
+    } else {
+      await page.mouse.move(x, y);
+      await page.mouse.up();
+    }
+  }
+}
+
+async function waitForBall(page, wanted, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  let s = await state(page);
+  while (Date.now() < until && !(s && s.ball && wanted.includes(s.ball.state))) {
+    await new Promise((r) => setTimeout(r, 100));
+    s = await state(page);
+  }
+  return s;
+}
+
+(async () => {
+  fs.mkdirSync(outDir, { recursive: true });
+  const { server, url } = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: process.env.HOPLINE_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(outDir, 'profile-')),
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960'],
+  });
+  try {
+    const page = await browser.newPage();
+    const log = [];
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push('page error: ' + e.message));
+    await page.setViewport({ width: 540, height: 960 });
+
+    await open(page, url + '?args=' + encodeURIComponent('--level 1 --seed 1 --fixed-step'));
+    const before = await state(page);
+    check(before && before.level === 1, `level 1 is being played (level ${before && before.level})`);
+    check(await page.$eval('#status', (e) => getComputedStyle(e).display === 'none'), 'the loading bar is gone');
+
+    await play(page, script.events);
+    const won = await waitForBall(page, ['Finish', 'Complete'], 20000);
+    check(won && ['Finish', 'Complete'].includes(won.ball.state),
+          `the ball reached the goal (state ${won && won.ball && won.ball.state} at frame ${await frame(page)})`);
+    await page.screenshot({ path: path.join(outDir, 'level-1-won.png') });
+    const completed = await waitForBall(page, ['Complete'], 10000);
+    const level = completed && completed.player && completed.player.currentLevel;
+    check(level === 2, `the record moved on to level 2 (currentLevel ${level})`);
+    // The store is written to the browser's storage after the save.
+    await page.waitForFunction(() => (window.hoplineStoreSyncs || 0) > 0, { timeout: 10000 }).catch(() => {});
+
+    await open(page, url);
+    const again = await state(page);
+    const kept = again && again.player && again.player.currentLevel;
+    check(kept === 2, `after a reload the record is still at level 2 (currentLevel ${kept})`);
+    await page.screenshot({ path: path.join(outDir, 'after-reload.png') });
+    if (failures) console.log('page log:\n' + log.join('\n'));
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  console.log(failures ? `browser test: ${failures} failed` : 'browser test: passed');
+  process.exit(failures ? 1 : 0);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
