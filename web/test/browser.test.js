@@ -35,23 +35,32 @@ async function open(page, url) {
 const state = (page) => page.evaluate(() => Module.state());
 const frame = (page) => page.evaluate(() => Module._hopline_frame());
 
+// The line's mouse events go to the canvas through the browser's own event path (SDL's handlers), each
+// dispatched just before the game frame it belongs to: puppeteer's round trips lag by a few frames,
+// and how long a pull is held changes the throw.
 async function play(page, events) {
-  const box = await (await page.$('#canvas')).boundingBox();
-  // Each event is sent once the game has drawn the frame before the one it belongs to.
-  for (const e of events) {
-    await page.waitForFunction((f) => Module._hopline_frame() >= f, { polling: 'raf', timeout: 30000 }, e.frame - 1);
-    if (process.env.HOPLINE_WEB_DEBUG) console.log(`event ${e.type} for frame ${e.frame} sent at frame ${await frame(page)}`);
-    const x = box.x + e.x * box.width / kWidth, y = box.y + (1 - e.y / kHeight) * box.height;
-    if (e.type === 'down') {
-      await page.mouse.move(x, y);
-      await page.mouse.down();
-    } else if (e.type === 'move') {
-      await page.mouse.move(x, y);
-    } else {
-      await page.mouse.move(x, y);
-      await page.mouse.up();
-    }
-  }
+  await page.evaluate((events, w, h) => {
+    const canvas = Module.canvas;
+    const queue = events.slice();
+    window.hoplineSent = [];
+    Module.preMainLoop = () => {
+      const next = Module._hopline_frame() + 1;
+      while (queue.length && queue[0].frame <= next) {
+        const e = queue.shift();
+        const r = canvas.getBoundingClientRect();
+        const init = { bubbles: true, cancelable: true, view: window, button: 0, buttons: e.type === 'up' ? 0 : 1,
+                       clientX: r.left + e.x * r.width / w, clientY: r.top + (1 - e.y / h) * r.height };
+        const type = { down: 'mousedown', move: 'mousemove', up: 'mouseup' }[e.type];
+        canvas.dispatchEvent(new MouseEvent(type, init));
+        window.hoplineSent.push([e.frame, next]);
+      }
+    };
+  }, events, kWidth, kHeight);
+  const last = events[events.length - 1].frame;
+  await page.waitForFunction((f) => Module._hopline_frame() > f, { timeout: 60000 }, last);
+  const sent = await page.evaluate(() => window.hoplineSent);
+  check(sent.length === events.length && sent.every(([want, got]) => want === got),
+        `every event reached the game in its own frame (${sent.length} of ${events.length})`);
 }
 
 async function waitForBall(page, wanted, timeoutMs) {
