@@ -63,14 +63,14 @@ async function play(page, events) {
         `every event reached the game in its own frame (${sent.length} of ${events.length})`);
 }
 
-async function waitForBall(page, wanted, timeoutMs) {
+async function waitFor(page, test, timeoutMs) {
   const until = Date.now() + timeoutMs;
   let s = await state(page);
-  while (Date.now() < until && !(s && s.ball && wanted.includes(s.ball.state))) {
+  while (Date.now() < until && !(s && test(s))) {
     await new Promise((r) => setTimeout(r, 100));
     s = await state(page);
   }
-  return s;
+  return s && test(s) ? s : null;
 }
 
 (async () => {
@@ -87,7 +87,7 @@ async function waitForBall(page, wanted, timeoutMs) {
     const log = [];
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));
-    await page.setViewport({ width: 540, height: 960 });
+    await page.setViewport({ width: 540, height: 960, hasTouch: true });
 
     await open(page, url + '?args=' + encodeURIComponent('--level 1 --seed 1 --fixed-step'));
     const before = await state(page);
@@ -95,13 +95,23 @@ async function waitForBall(page, wanted, timeoutMs) {
     check(await page.$eval('#status', (e) => getComputedStyle(e).display === 'none'), 'the loading bar is gone');
 
     await play(page, script.events);
-    const won = await waitForBall(page, ['Finish', 'Complete'], 20000);
-    check(won && ['Finish', 'Complete'].includes(won.ball.state),
-          `the ball reached the goal (state ${won && won.ball && won.ball.state} at frame ${await frame(page)})`);
+    const won = await waitFor(page, (st) => st.ball && ['Finish', 'Complete'].includes(st.ball.state), 20000);
+    check(!!won, `the ball reached the goal (at frame ${await frame(page)})`);
     await page.screenshot({ path: path.join(outDir, 'level-1-won.png') });
-    const completed = await waitForBall(page, ['Complete'], 10000);
-    const level = completed && completed.player && completed.player.currentLevel;
-    check(level === 2, `the record moved on to level 2 (currentLevel ${level})`);
+    // The level-complete screen's COLLECT, tapped with a finger (touch events), moves the record on.
+    const shown = await waitFor(page, (st) => st.screen === 'LevelComplete' &&
+                                st.buttons.some((b) => b.name === 'collectBtn' && !b.blocked), 15000);
+    const collect = shown && shown.buttons.find((b) => b.name === 'collectBtn');
+    check(!!collect, 'the level-complete screen offers COLLECT');
+    if (collect) {
+      const box = await (await page.$('#canvas')).boundingBox();
+      const [bx, by, bw, bh] = collect.rect;
+      await page.touchscreen.tap(box.x + (bx + bw / 2) * box.width / kWidth,
+                                 box.y + (1 - (by + bh / 2) / kHeight) * box.height);
+    }
+    const moved = await waitFor(page, (st) => st.player && st.player.currentLevel === 2, 15000);
+    const level = moved && moved.player && moved.player.currentLevel;
+    check(level === 2, `COLLECT moved the record on to level 2 (currentLevel ${level})`);
     // The store is written to the browser's storage after the save.
     await page.waitForFunction(() => (window.hoplineStoreSyncs || 0) > 0, { timeout: 10000 }).catch(() => {});
 
