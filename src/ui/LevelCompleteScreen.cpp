@@ -189,6 +189,9 @@ void LevelCompleteScreen::Init() {
     _valueForCollect = static_cast<int32_t>(plain);
     _valueForCollectMultiplier = static_cast<int32_t>(static_cast<uint32_t>(multiplier) * plain);
     _paid = false;
+    // The last screen's coins wait at the counter: gone until this screen's collect.
+    if (VisualEffectUI* flight = vfxGet.Get()) flight->Hide();
+    if (VisualEffectUI* flight = vfxGetMultiplier.Get()) flight->Hide();
 
     const int32_t cur = PlayerProfile::CurrentLevel();
     SetTexts();

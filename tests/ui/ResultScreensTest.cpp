@@ -216,6 +216,8 @@ TEST_F(ResultScreensTest, TheCoinFlightEndsAtItsTarget) {
     hoptest::RunFrames(50);
     const hop::Vec2 target = flight.target->ScreenPivot();
     for (const auto& t : flight.Transforms()) EXPECT_NEAR((t->ScreenPivot() - target).Length(), 0, 1);
+    Complete(2, 0);
+    for (const auto& t : flight.Transforms()) EXPECT_FALSE(t->gameObject()->ActiveSelf()) << "no coins left from the last flight";
 }
 
 TEST_F(ResultScreensTest, FailedScreenRestartsOrSkipsWithoutPaying) {
