@@ -358,6 +358,11 @@ int EndGame(const Options& o, int rc) {
 // file in the page's file system.
 extern "C" EMSCRIPTEN_KEEPALIVE int hopline_frame() { return static_cast<int>(Time::FrameCount()); }
 extern "C" EMSCRIPTEN_KEEPALIVE int hopline_dump_state(const char* file) { return WriteStateDump(file) ? 1 : 0; }
+// The page going to the background or away is the app losing focus and pausing: the record is saved.
+extern "C" EMSCRIPTEN_KEEPALIVE void hopline_pause(int paused) {
+    Engine::SendFocus(!paused);
+    Engine::SendPause(paused != 0);
+}
 #endif
 
 int RunApp(const Options& o) {

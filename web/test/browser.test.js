@@ -112,8 +112,13 @@ async function waitFor(page, test, timeoutMs) {
     const moved = await waitFor(page, (st) => st.player && st.player.currentLevel === 2, 15000);
     const level = moved && moved.player && moved.player.currentLevel;
     check(level === 2, `COLLECT moved the record on to level 2 (currentLevel ${level})`);
-    // The store is written to the browser's storage after the save.
-    await page.waitForFunction(() => (window.hoplineStoreSyncs || 0) > 0, { timeout: 10000 }).catch(() => {});
+    // Leaving the page saves the record and writes it to the browser's storage; the sync is waited
+    // for here since the reload would not wait for it.
+    const syncs = await page.evaluate(() => window.hoplineStoreSyncs || 0);
+    await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+    const synced = await page.waitForFunction((n) => (window.hoplineStoreSyncs || 0) > n, { timeout: 10000 }, syncs)
+                       .then(() => true, () => false);
+    check(synced, 'leaving the page wrote the record to the browser storage');
 
     await open(page, url);
     const again = await state(page);
