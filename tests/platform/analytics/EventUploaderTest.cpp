@@ -223,7 +223,7 @@ TEST_F(EventUploaderTest, KilledAtRandomMomentsEveryLoggedEventArrives) {
         std::string acks;
         char buf[4096];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::count(acks.begin(), acks.end(), '\n') < 4 && std::chrono::steady_clock::now() < deadline) {
+        while (std::count(acks.begin(), acks.end(), '\n') < 8 && std::chrono::steady_clock::now() < deadline) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             const ssize_t n = ::read(fds[0], buf, sizeof buf);
