@@ -12,13 +12,7 @@
 
 namespace {
 
-hop::Json ReadJson(const std::string& file) {
-    std::string text, err;
-    hop::Json j;
-    EXPECT_TRUE(hop::ReadTextFile(file, text)) << file;
-    EXPECT_TRUE(hop::ParseJson(text, j, err)) << file << ": " << err;
-    return j;
-}
+using hoptest::ReadJson;
 
 std::vector<hop::Json> ReadLines(const std::string& file) {
     std::string text;

@@ -81,7 +81,9 @@ TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInTheP
         EXPECT_GE(goalY, startY);
         EXPECT_LE(fresh.size(), 1u) << "a level brings in one new element at most";
         met.insert(fresh.begin(), fresh.end());
-        if (n <= 10) EXPECT_LE(trampolineYs.size(), 4u) << "the first ten are short";
+        if (n <= 10) {
+            EXPECT_LE(trampolineYs.size(), 4u) << "the first ten are short";
+        }
         std::sort(trampolineYs.begin(), trampolineYs.end());
         EXPECT_EQ(trampolineYs.front(), startY);  // the ball starts at the bottom
         for (size_t i = 1; i < trampolineYs.size(); ++i) {

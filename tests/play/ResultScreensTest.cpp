@@ -17,13 +17,7 @@ namespace {
 
 const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_path() / "scripts";
 
-hop::Json ReadJson(const std::string& file) {
-    std::string text, err;
-    hop::Json j;
-    EXPECT_TRUE(hop::ReadTextFile(file, text)) << file;
-    EXPECT_TRUE(hop::ParseJson(text, j, err)) << file << ": " << err;
-    return j;
-}
+using hoptest::ReadJson;
 
 struct ScreenRun {
     std::string log;

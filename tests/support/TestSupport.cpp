@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,6 +82,14 @@ bool UseProjectLayers() {
         return false;
     hop::Layers::Set(j["layers"].get<std::vector<std::string>>());
     return true;
+}
+
+hop::Json ReadJson(const std::string& file) {
+    std::string text, err;
+    hop::Json j;
+    EXPECT_TRUE(hop::ReadTextFile(file, text)) << file;
+    EXPECT_TRUE(hop::ParseJson(text, j, err)) << file << ": " << err;
+    return j;
 }
 
 }  // namespace hoptest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Json.h"
 
 namespace hoptest {
 
@@ -58,5 +59,7 @@ void RunFrames(int n, float dt = 1.0f / 60.0f);
 // Sets the layer table from project.json under the resources' root, as the game does at start;
 // false when it cannot be read.
 bool UseProjectLayers();
+// A JSON file's contents; a file that cannot be read or parsed fails the test and gives null.
+hop::Json ReadJson(const std::string& file);
 
 }  // namespace hoptest

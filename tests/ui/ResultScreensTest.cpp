@@ -153,7 +153,9 @@ TEST_F(ResultScreensTest, RewardsPlainAndMultipliedArePaidOnce) {
         EXPECT_EQ(heard.events, c.paid ? std::vector<std::string>{"LoadNextLevel:5"} : std::vector<std::string>{})
             << c.what;
         EXPECT_FALSE(complete_->blockerObj->ActiveSelf()) << c.what;
-        if (c.paid == 81 || c.paid == 0) EXPECT_EQ(heard.placements, std::vector<std::string>{"Multiplier X 3"}) << c.what;
+        if (c.paid == 81 || c.paid == 0) {
+            EXPECT_EQ(heard.placements, std::vector<std::string>{"Multiplier X 3"}) << c.what;
+        }
     }
 }
 

@@ -127,9 +127,13 @@ TEST(SettingsStoreTest, BadStoresLoseNothing) {
             EXPECT_EQ(Slurp(file + c.keptAs), before);
         } else {
             EXPECT_EQ(fs::symlink_status(file, ec).type(), typeBefore);
-            if (typeBefore == fs::file_type::regular) EXPECT_EQ(Slurp(file), before) << "written over";
+            if (typeBefore == fs::file_type::regular) {
+                EXPECT_EQ(Slurp(file), before) << "written over";
+            }
         }
-        if (std::string(c.keptAs ? c.keptAs : "") == ".unreadable.2") EXPECT_EQ(Slurp(file + ".unreadable"), "first");
+        if (std::string(c.keptAs ? c.keptAs : "") == ".unreadable.2") {
+            EXPECT_EQ(Slurp(file + ".unreadable"), "first");
+        }
     }
 }
 
