@@ -35,8 +35,7 @@ void FreshScene(float gravity = 9.81f) {
 }
 
 void Colliders() {
-    for (int i = 0; i < 20; ++i)
-        rig::MakeBox({-4.75f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 9.0f * i);
+    for (int i = 0; i < 20; ++i) rig::MakeBox({-4.75f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 9.0f * i);
 }
 
 void World(benchmark::State& state, bool ropes) {
@@ -60,12 +59,8 @@ void World(benchmark::State& state, bool ropes) {
     Engine::Reset();
 }
 
-void BM_StepWithoutRopes(benchmark::State& state) {
-    World(state, false);
-}
-void BM_StepThreeRopes(benchmark::State& state) {
-    World(state, true);
-}
+void BM_StepWithoutRopes(benchmark::State& state) { World(state, false); }
+void BM_StepThreeRopes(benchmark::State& state) { World(state, true); }
 BENCHMARK(BM_StepWithoutRopes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepThreeRopes)->Unit(benchmark::kMicrosecond);
 
@@ -145,9 +140,8 @@ void Arrivals() {
             if (!std::isnan(ry) && p.y <= ry) through = true;
             lowest = std::min(lowest, p.y);
         }
-        std::printf(
-            "arrival at %2.0f u/s: caught=%s, lowest ball centre %.3f, substeps in the last step %d\n", speed,
-            through ? "NO" : "yes", lowest, rig::Solver()->LastSubsteps());
+        std::printf("arrival at %2.0f u/s: caught=%s, lowest ball centre %.3f, substeps in the last step %d\n", speed,
+                    through ? "NO" : "yes", lowest, rig::Solver()->LastSubsteps());
     }
 }
 

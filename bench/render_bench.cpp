@@ -25,8 +25,8 @@ void BuildScene(int shapes) {
     std::filesystem::create_directories(dir + "/scenes");
     std::filesystem::create_directories(dir + "/fonts");
     std::ofstream(dir + "/scenes/Empty.json") << R"({"objects": []})";
-    std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir + "/fonts/DejaVuSans-Bold.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf",
+                               dir + "/fonts/DejaVuSans-Bold.ttf", std::filesystem::copy_options::overwrite_existing);
     Engine::Reset();
     Resources::SetRoot(dir);
     Engine::LoadScene("scenes/Empty");

@@ -53,8 +53,8 @@ void BM_TweenFrame(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0f / 60);  // every tween has started
     const long before = g_allocations.load();
     for (auto _ : state) Engine::Frame(1.0f / 60);
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
     state.counters["tweens"] = Tweens::ActiveCount();
     Engine::Reset();
 }
@@ -71,8 +71,8 @@ void BM_TweenChurn(benchmark::State& state) {
             Tweens::Fade([i] { return alpha[i]; }, [i](float a) { alpha[i] = a; }, i % 2 ? 1.0f : 0.0f, 0.25f);
         Engine::Frame(1.0f / 60);
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
     state.counters["tweens"] = Tweens::ActiveCount();
     Engine::Reset();
 }
@@ -95,8 +95,8 @@ void BM_ParticleFrame(benchmark::State& state) {
     for (int i = 0; i < 90; ++i) Engine::Frame(1.0f / 60);  // fill up to the steady state
     const long before = g_allocations.load();
     for (auto _ : state) Engine::Frame(1.0f / 60);
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
     state.counters["particles"] =
         static_cast<double>(Engine::ActiveScene()->FindFirst<ParticleSystem>()->ParticleCount()) * n;
     Engine::Reset();

@@ -104,15 +104,15 @@ std::string OverlappingFiles(const Options& o, const std::string& store) {
         const char* flag;
         const std::string& file;
     };
-    const Named outputs[] = {{"--trace", o.trace}, {"--dump-state", o.dumpState}, {"--screenshot", o.screenshot},
-                             {"--record", o.record}};
-    const Named all[] = {{"--input", o.input}, {"--save", store}, {"--trace", o.trace}, {"--dump-state", o.dumpState},
+    const Named outputs[] = {
+        {"--trace", o.trace}, {"--dump-state", o.dumpState}, {"--screenshot", o.screenshot}, {"--record", o.record}};
+    const Named all[] = {{"--input", o.input},           {"--save", store},
+                         {"--trace", o.trace},           {"--dump-state", o.dumpState},
                          {"--screenshot", o.screenshot}, {"--record", o.record}};
     for (const Named& out : outputs)
         for (const Named& other : all)
             if (&out.file != &other.file && SameFile(out.file, other.file))
-                return std::string(out.flag) + " " + out.file + " is the same file as " + other.flag + " " +
-                       other.file;
+                return std::string(out.flag) + " " + out.file + " is the same file as " + other.flag + " " + other.file;
     return "";
 }
 
@@ -164,9 +164,9 @@ bool WriteStateDump(const std::string& file) {
 
 int RunHeadless(const Options& o) {
     // A recording plays its own number of frames.
-    int frames = o.frames >= 0                     ? o.frames
+    int frames = o.frames >= 0                   ? o.frames
                  : g_script.RecordedFrames() > 0 ? static_cast<int>(g_script.RecordedFrames())
-                                                   : kHeadlessDefaultFrames;
+                                                 : kHeadlessDefaultFrames;
     for (int i = 0; i < frames && !g_stopSignal; ++i) HeadlessFrame();
     if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
@@ -274,7 +274,8 @@ int StartGame(const Options& o) {
     // A given store must be a file: saving over a device or a FIFO would replace it with a file.
     std::error_code ec;
     if (auto type = std::filesystem::status(store, ec).type(); !o.save.empty() &&
-        type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+                                                               type != std::filesystem::file_type::not_found &&
+                                                               type != std::filesystem::file_type::regular) {
         std::fprintf(stderr, "hopline: --save %s is not a regular file\n", store.c_str());
         return 1;
     }
@@ -288,9 +289,9 @@ int StartGame(const Options& o) {
         }
     }
     // A recording replays with its own seed unless --seed says otherwise.
-    g_seed = o.seed ? *o.seed
-         : g_script.Seed() ? *g_script.Seed()
-                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    g_seed = o.seed            ? *o.seed
+             : g_script.Seed() ? *g_script.Seed()
+                               : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(g_seed);
     if (!o.record.empty()) g_recorder.Start(g_seed);
     SettingsStore::Open(store);

@@ -1,20 +1,20 @@
 #include "app/EditorWindow.h"
 
 #include <SDL2/SDL.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <SDL2/SDL_image.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 
@@ -52,9 +52,9 @@ using Root::Scripts::Levels::ItemData;
 using Root::Scripts::Levels::LevelConfig;
 using Root::Scripts::Levels::PrefabType;
 
-constexpr float kPanStep = 0.8f;     // world units a wheel notch moves the view
-constexpr float kNudge = 0.05f;      // an arrow key's move without a grid
-constexpr float kRotateSnap = 15;    // degrees, with Shift held
+constexpr float kPanStep = 0.8f;   // world units a wheel notch moves the view
+constexpr float kNudge = 0.05f;    // an arrow key's move without a grid
+constexpr float kRotateSnap = 15;  // degrees, with Shift held
 const float kGrids[] = {0, 0.05f, 0.1f, 0.25f, 0.5f};
 
 // Draws the fields of a record through the same declarations the level loader reads. The ids that
@@ -117,10 +117,10 @@ public:
     ~SolveTask() { Cancel(); }
 
     bool Running() const { return pid_ > 0; }
-    float Progress() const {
-        return Running() ? std::min(1.0f, static_cast<float>(Elapsed() / kBudgetSeconds)) : 1.0f;
+    float Progress() const { return Running() ? std::min(1.0f, static_cast<float>(Elapsed() / kBudgetSeconds)) : 1.0f; }
+    double Elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     }
-    double Elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(); }
     const std::string& Result() const { return result_; }
     bool Solved() const { return solved_; }
     const std::string& Line() const { return out_; }
@@ -145,10 +145,13 @@ public:
         char self[4096];
         ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         const std::string solver =
-            (n > 0 ? std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path() : std::filesystem::path("."))
-                / "hopline-solve";
-        std::vector<std::string> args = {solver, "--level-file", level, "--assets", Resources::Root(), "--out", out_,
-                                         "--budget", std::to_string(kBudgetSeconds), "--no-verify"};
+            (n > 0 ? std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path()
+                   : std::filesystem::path(".")) /
+            "hopline-solve";
+        std::vector<std::string> args = {solver,       "--level-file",    level,
+                                         "--assets",   Resources::Root(), "--out",
+                                         out_,         "--budget",        std::to_string(kBudgetSeconds),
+                                         "--no-verify"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -192,7 +195,8 @@ public:
             std::string text;
             ReadTextFile(log_, text);
             while (!text.empty() && text.back() == '\n') text.pop_back();
-            result_ = "No winning line: " + text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+            result_ =
+                "No winning line: " + text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         }
     }
 
@@ -256,7 +260,8 @@ private:
         playing_ = true;
         Time::SetTimeScale(1);
         UiSystem::Instance().SetHidden(false);
-        Status(replaying_ ? "Playing the solver's line: Esc returns to the editor" : "Play-test: Esc returns to the editor");
+        Status(replaying_ ? "Playing the solver's line: Esc returns to the editor"
+                          : "Play-test: Esc returns to the editor");
     }
     void Rebuild() {
         if (!editor_.Rebuild()) return;
@@ -375,7 +380,9 @@ void EditorView::HandleEvent(const SDL_Event& e, bool& quit) {
         int ww, wh, dw, dh;
         SDL_GetWindowSize(Window::Handle(), &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-        auto ref = [&](float x, float y) { return WindowToReference(x, y, ww, wh, dw, dh, Screen::Width(), Screen::Height()); };
+        auto ref = [&](float x, float y) {
+            return WindowToReference(x, y, ww, wh, dw, dh, Screen::Width(), Screen::Height());
+        };
         switch (e.type) {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) EnterEdit();
@@ -391,7 +398,8 @@ void EditorView::HandleEvent(const SDL_Event& e, bool& quit) {
                 if (e.button.button == SDL_BUTTON_LEFT && Input::PointerHeld())
                     Input::Push({PointerType::Up, lastPointer_ = ref(e.button.x, e.button.y)});
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -420,7 +428,8 @@ void EditorView::HandleEvent(const SDL_Event& e, bool& quit) {
                 EndDrag();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -428,26 +437,63 @@ void EditorView::EditKey(const SDL_KeyboardEvent& k) {
     const bool ctrl = k.keysym.mod & KMOD_CTRL, shift = k.keysym.mod & KMOD_SHIFT;
     const float step = (editor_.grid > 0 ? editor_.grid : kNudge) * (shift ? 5 : 1);
     switch (k.keysym.sym) {
-        case SDLK_z: if (ctrl) (shift ? editor_.Redo() : editor_.Undo()); break;
-        case SDLK_y: if (ctrl) editor_.Redo(); break;
-        case SDLK_s: if (ctrl) Save(); break;
-        case SDLK_c: if (ctrl) editor_.Copy(); break;
-        case SDLK_v: if (ctrl) editor_.Paste(); break;
-        case SDLK_d: if (ctrl) editor_.DuplicateSelection(); break;
-        case SDLK_a: if (ctrl) editor_.SelectAll(); break;
+        case SDLK_z:
+            if (ctrl) (shift ? editor_.Redo() : editor_.Undo());
+            break;
+        case SDLK_y:
+            if (ctrl) editor_.Redo();
+            break;
+        case SDLK_s:
+            if (ctrl) Save();
+            break;
+        case SDLK_c:
+            if (ctrl) editor_.Copy();
+            break;
+        case SDLK_v:
+            if (ctrl) editor_.Paste();
+            break;
+        case SDLK_d:
+            if (ctrl) editor_.DuplicateSelection();
+            break;
+        case SDLK_a:
+            if (ctrl) editor_.SelectAll();
+            break;
         case SDLK_DELETE:
-        case SDLK_BACKSPACE: editor_.DeleteSelection(); break;
-        case SDLK_LEFT: editor_.MoveSelection({-step, 0}); break;
-        case SDLK_RIGHT: editor_.MoveSelection({step, 0}); break;
-        case SDLK_UP: editor_.MoveSelection({0, step}); break;
-        case SDLK_DOWN: editor_.MoveSelection({0, -step}); break;
-        case SDLK_q: editor_.RotateSelection(shift ? kRotateSnap : 1); break;
-        case SDLK_e: editor_.RotateSelection(shift ? -kRotateSnap : -1); break;
-        case SDLK_PAGEUP: camY_ += kPanStep * 4; break;
-        case SDLK_PAGEDOWN: camY_ -= kPanStep * 4; break;
-        case SDLK_ESCAPE: editor_.ClearSelection(); break;
-        case SDLK_F5: EnterPlay(); break;
-        default: break;
+        case SDLK_BACKSPACE:
+            editor_.DeleteSelection();
+            break;
+        case SDLK_LEFT:
+            editor_.MoveSelection({-step, 0});
+            break;
+        case SDLK_RIGHT:
+            editor_.MoveSelection({step, 0});
+            break;
+        case SDLK_UP:
+            editor_.MoveSelection({0, step});
+            break;
+        case SDLK_DOWN:
+            editor_.MoveSelection({0, -step});
+            break;
+        case SDLK_q:
+            editor_.RotateSelection(shift ? kRotateSnap : 1);
+            break;
+        case SDLK_e:
+            editor_.RotateSelection(shift ? -kRotateSnap : -1);
+            break;
+        case SDLK_PAGEUP:
+            camY_ += kPanStep * 4;
+            break;
+        case SDLK_PAGEDOWN:
+            camY_ -= kPanStep * 4;
+            break;
+        case SDLK_ESCAPE:
+            editor_.ClearSelection();
+            break;
+        case SDLK_F5:
+            EnterPlay();
+            break;
+        default:
+            break;
     }
 }
 
@@ -473,7 +519,9 @@ void EditorView::PressInView(Vec2 p, SDL_Keymod mods) {
 void EditorView::DragTo(Vec2 p, bool shift) {
     const Vec2 c = SelectionCentre();
     switch (drag_) {
-        case Drag::Move: editor_.DragMove({p.x - dragStart_.x, p.y - dragStart_.y}); break;
+        case Drag::Move:
+            editor_.DragMove({p.x - dragStart_.x, p.y - dragStart_.y});
+            break;
         case Drag::Rotate: {
             const float a0 = std::atan2(dragStart_.y - c.y, dragStart_.x - c.x);
             const float a1 = std::atan2(p.y - c.y, p.x - c.x);
@@ -491,7 +539,8 @@ void EditorView::DragTo(Vec2 p, bool shift) {
             camY_ -= p.y - dragLast_.y;
             p.y -= p.y - dragLast_.y;
             break;
-        default: break;
+        default:
+            break;
     }
     dragLast_ = p;
 }
@@ -500,9 +549,14 @@ void EditorView::EndDrag() {
     switch (drag_) {
         case Drag::Move:
         case Drag::Rotate:
-        case Drag::Scale: editor_.EndDrag(); break;
-        case Drag::Box: editor_.SelectBox(dragStart_, dragLast_, boxAdd_); break;
-        default: break;
+        case Drag::Scale:
+            editor_.EndDrag();
+            break;
+        case Drag::Box:
+            editor_.SelectBox(dragStart_, dragLast_, boxAdd_);
+            break;
+        default:
+            break;
     }
     drag_ = Drag::None;
 }
@@ -528,7 +582,8 @@ void EditorView::MakeIcons() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     for (const PaletteEntry& e : editor_.Palette()) {
-        LevelConfig one("icon", {ItemData(e.prefabType, e.uniqueId, {0, 0, 0}, Quat::Identity(), Vec3::One(), {}, {}, {})});
+        LevelConfig one("icon",
+                        {ItemData(e.prefabType, e.uniqueId, {0, 0, 0}, Quat::Identity(), Vec3::One(), {}, {}, {})});
         one.backgroundData = editor_.Level().backgroundData;
         builder_.BuildConfig(one, "icon");
         // Framed to the item's bounds in the icon's portrait shape.
@@ -568,8 +623,10 @@ void EditorView::DrawPalette() {
             ImGui::PushID(e.uniqueId.c_str());
             if (column++ % 3 != 0) ImGui::SameLine();
             ImGui::BeginGroup();
-            SDL_Texture* icon = textures_.count(dir + "/" + e.uniqueId + ".png") ? textures_[dir + "/" + e.uniqueId + ".png"] : nullptr;
-            bool clicked = icon ? ImGui::ImageButton(icon, ImVec2(54, 96)) : ImGui::Button(e.uniqueId.c_str(), ImVec2(62, 104));
+            SDL_Texture* icon =
+                textures_.count(dir + "/" + e.uniqueId + ".png") ? textures_[dir + "/" + e.uniqueId + ".png"] : nullptr;
+            bool clicked =
+                icon ? ImGui::ImageButton(icon, ImVec2(54, 96)) : ImGui::Button(e.uniqueId.c_str(), ImVec2(62, 104));
             if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) paletteDrag_ = e.uniqueId;
             if (clicked && paletteDrag_.empty()) editor_.Place(e.uniqueId, {0, camY_});
             ImGui::TextUnformatted(e.uniqueId.c_str());
@@ -703,7 +760,8 @@ void EditorView::DrawProblems() {
         const auto& p = problems[k];
         ImGui::PushID(static_cast<int>(k));
         std::string label = (p.item >= 0 ? "item " + std::to_string(p.item) + ": " : std::string()) + p.message;
-        if (ImGui::Selectable(label.c_str(), p.item >= 0 && editor_.IsSelected(p.item)) && p.item >= 0) editor_.Select(p.item);
+        if (ImGui::Selectable(label.c_str(), p.item >= 0 && editor_.IsSelected(p.item)) && p.item >= 0)
+            editor_.Select(p.item);
         ImGui::PopID();
     }
     ImGui::End();

@@ -124,7 +124,9 @@ bool InputRecorder::Write(const std::string& file, std::string& error) const {
     Json list = Json::array();
     for (const auto& [frame, e] : events_) {
         const char* type = e.type == PointerType::Down ? "down" : e.type == PointerType::Move ? "move" : "up";
-        list.push_back({{"frame", frame}, {"type", type}, {"x", static_cast<double>(e.position.x)},
+        list.push_back({{"frame", frame},
+                        {"type", type},
+                        {"x", static_cast<double>(e.position.x)},
                         {"y", static_cast<double>(e.position.y)}});
     }
     j["events"] = std::move(list);

@@ -34,8 +34,9 @@ public:
     }
     // The recorded duration of frame (from 1), or fallback past the recording or without one.
     float FrameTime(int64_t frame, float fallback) const {
-        return frame >= 1 && static_cast<size_t>(frame) <= frameTimes_.size() ? frameTimes_[static_cast<size_t>(frame - 1)]
-                                                                              : fallback;
+        return frame >= 1 && static_cast<size_t>(frame) <= frameTimes_.size()
+                   ? frameTimes_[static_cast<size_t>(frame - 1)]
+                   : fallback;
     }
     size_t RecordedFrames() const { return frameTimes_.size(); }
     const std::optional<uint32_t>& Seed() const { return seed_; }

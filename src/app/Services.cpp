@@ -5,8 +5,8 @@
 #include "platform/ads/AdProvider.h"
 #include "platform/analytics/AppEvents.h"
 #include "platform/analytics/EventUploader.h"
-#include "platform/services/SettingsStore.h"
 #include "platform/net/WebRequest.h"
+#include "platform/services/SettingsStore.h"
 #include "ui/ConnectionProbe.h"
 
 namespace hop {

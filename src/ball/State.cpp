@@ -6,14 +6,22 @@ namespace Root::Scripts::Ball {
 
 const char* StateName(State state) {
     switch (state) {
-        case State::Undefined: return "Undefined";
-        case State::Init: return "Init";
-        case State::Start: return "Start";
-        case State::Destroy: return "Destroy";
-        case State::Failed: return "Failed";
-        case State::Continue: return "Continue";
-        case State::Finish: return "Finish";
-        case State::Complete: return "Complete";
+        case State::Undefined:
+            return "Undefined";
+        case State::Init:
+            return "Init";
+        case State::Start:
+            return "Start";
+        case State::Destroy:
+            return "Destroy";
+        case State::Failed:
+            return "Failed";
+        case State::Continue:
+            return "Continue";
+        case State::Finish:
+            return "Finish";
+        case State::Complete:
+            return "Complete";
     }
     return "Undefined";
 }

@@ -18,9 +18,9 @@ namespace Root::Scripts::Control {
 HOP_REGISTER_COMPONENT(ControlPin);
 
 namespace {
-constexpr float kMaxPressSpeed = 2.5f;   // a press waits while the ball moves faster
-constexpr float kRopeHold = 0.05f;       // seconds the rope stays pulled after a launch
-constexpr float kMaxBlock = 1.25f;       // input lock after the weakest launch
+constexpr float kMaxPressSpeed = 2.5f;  // a press waits while the ball moves faster
+constexpr float kRopeHold = 0.05f;      // seconds the rope stays pulled after a launch
+constexpr float kMaxBlock = 1.25f;      // input lock after the weakest launch
 constexpr float kNoBlockSpeed = 25, kFullBlockSpeed = 5;
 
 const GameSettings& Settings() {
@@ -252,8 +252,11 @@ void ControlPin::Player_StateChanged(Ball::State state) {
             _isBlockFixedUpdate = true;
             break;
         case Ball::State::Failed:
-        case Ball::State::Finish: _isBlockFixedUpdate = true; break;
-        default: break;
+        case Ball::State::Finish:
+            _isBlockFixedUpdate = true;
+            break;
+        default:
+            break;
     }
 }
 

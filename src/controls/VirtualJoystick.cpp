@@ -96,13 +96,13 @@ void VirtualJoystick::Reset() {
         HideCircles();
         return;
     }
-    _resetTweener = hop::Tweens::AnchorPos([knob] { return knob->AnchoredPosition(); },
-                                           [knob](hop::Vec2 p) { knob->SetAnchoredPosition(p); }, {0, minY},
-                                           resetDuration)
-                        .SetEase(curve)
-                        .SetTarget(knob)
-                        .SetLink(this)
-                        .OnComplete([this] { HideCircles(); });
+    _resetTweener =
+        hop::Tweens::AnchorPos([knob] { return knob->AnchoredPosition(); },
+                               [knob](hop::Vec2 p) { knob->SetAnchoredPosition(p); }, {0, minY}, resetDuration)
+            .SetEase(curve)
+            .SetTarget(knob)
+            .SetLink(this)
+            .OnComplete([this] { HideCircles(); });
 }
 
 void VirtualJoystick::ForceReset() {

@@ -4,10 +4,14 @@ namespace Root::Scripts {
 
 const char* AdTypeName(AdType type) {
     switch (type) {
-        case AdType::Unknown: return "Unknown";
-        case AdType::Banner: return "Banner";
-        case AdType::Interstitial: return "Interstitial";
-        case AdType::Rewarded: return "Rewarded";
+        case AdType::Unknown:
+            return "Unknown";
+        case AdType::Banner:
+            return "Banner";
+        case AdType::Interstitial:
+            return "Interstitial";
+        case AdType::Rewarded:
+            return "Rewarded";
     }
     return "Unknown";
 }

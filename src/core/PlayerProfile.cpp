@@ -93,7 +93,8 @@ void PlayerProfile::Load() {
         std::string key = KeepAside(text);
         hop::Log::Warning("PlayerProfile:: the stored record has unreadable fields (" + names +
                           "); they take new-record values, the other fields are kept, and the stored text is "
-                          "kept under \"" + key + "\"");
+                          "kept under \"" +
+                          key + "\"");
     }
     if (_data->currentLevel <= 1) _data->currentLevel = 1;
 }

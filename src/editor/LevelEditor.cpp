@@ -252,7 +252,8 @@ int32_t LevelEditor::Place(const std::string& uniqueId, hop::Vec2 at) {
 
 hop::Vec2 LevelEditor::SelectionCentre() const {
     hop::Vec2 c;
-    for (int32_t i : _selection) c = c + hop::Vec2{_level.ItemDataList[i].Position().x, _level.ItemDataList[i].Position().y};
+    for (int32_t i : _selection)
+        c = c + hop::Vec2{_level.ItemDataList[i].Position().x, _level.ItemDataList[i].Position().y};
     return _selection.empty() ? c : c * (1.0f / static_cast<float>(_selection.size()));
 }
 
@@ -288,7 +289,8 @@ void LevelEditor::DragMove(hop::Vec2 delta) {
     if (!_dragging) return;
     for (int32_t i : _selection) {
         const hop::Vec3 p = _dragStart[i].Position();
-        _level.ItemDataList[i] = MovedTo(_level.ItemDataList[i], _dragStart[i], {Snap(p.x + delta.x), Snap(p.y + delta.y), p.z});
+        _level.ItemDataList[i] =
+            MovedTo(_level.ItemDataList[i], _dragStart[i], {Snap(p.x + delta.x), Snap(p.y + delta.y), p.z});
     }
     _dragChanged = true;
     Changed();

@@ -1,6 +1,7 @@
 #pragma once
 // A coin: the ball entering its trigger adds ValueForCoin to the level's coins at once and hides the
-// coin (drawing and trigger both off; the coin's effect is not part of its drawing). A level restart shows every coin again.
+// coin (drawing and trigger both off; the coin's effect is not part of its drawing). A level restart shows every coin
+// again.
 
 #include "elements/VisualEffect.h"
 #include "platform/engine/Component.h"

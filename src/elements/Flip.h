@@ -15,7 +15,7 @@ public:
     float interval = 2.4f;   // seconds from one flip's start to the next
     float duration = 0.55f;  // of one flip
     int32_t turns = 1;
-    float stagger = 0.12f;   // seconds of delay per unit of world height
+    float stagger = 0.12f;  // seconds of delay per unit of world height
     hop::Ref<hop::ShapeRenderer> glint;
 
     void Fields(hop::FieldVisitor& v) override;

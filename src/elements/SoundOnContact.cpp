@@ -68,10 +68,8 @@ void SoundOnContact::OnTrigger(hop::Collider& other) {
     if (!ball) return;
     const hop::Rigidbody* body = ball->Body();
     _speed = SpeedAlong(body ? body->Velocity() : hop::Vec3{});
-    if (atOnce)
-        Sound(_speed);
-    else
-        _activate = true;
+    if (atOnce) Sound(_speed);
+    else _activate = true;
 }
 
 void SoundOnContact::OnPhysicsStep() {

@@ -58,7 +58,11 @@ Parked* Make(const std::shared_ptr<hop::Template>& t, bool overUI) {
     if (!holder) return nullptr;
     hop::GameObject* copy = hop::Instantiate(t);
     if (!copy) return nullptr;
-    Parked parked{t.get(), overUI, copy, copy->transform().LocalPosition(), copy->transform().LocalScale(),
+    Parked parked{t.get(),
+                  overUI,
+                  copy,
+                  copy->transform().LocalPosition(),
+                  copy->transform().LocalScale(),
                   copy->transform().LocalRotation()};
     copy->transform().SetParent(&holder->transform(), false);
     P().copies.push_back(parked);

@@ -14,8 +14,7 @@ int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint
 int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 int32_t TickCount() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count();
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
@@ -70,7 +69,8 @@ int32_t CRandom::Range(int32_t minValue, int32_t maxValue) {
     const int64_t range = static_cast<int64_t>(maxValue) - minValue;
     // In 64 bits: with minValue > maxValue the span can reach -(2^32 - 1), whose product with the
     // sample does not fit an int32 (converting it would be undefined).
-    if (range <= MBIG) return static_cast<int32_t>(minValue + static_cast<int64_t>(Sample() * static_cast<double>(range)));
+    if (range <= MBIG)
+        return static_cast<int32_t>(minValue + static_cast<int64_t>(Sample() * static_cast<double>(range)));
     int32_t s = InternalSample();
     if (InternalSample() % 2 == 0) s = -s;
     double d = s;

@@ -30,7 +30,10 @@ bool IsNullRef(const T& v) {
         return v == nullptr;
     } else if constexpr (requires { v.RawUnchecked(); }) {
         return v.RawUnchecked() == nullptr;  // a removed object is not a null reference
-    } else if constexpr (requires { v.get(); v == nullptr; }) {
+    } else if constexpr (requires {
+                             v.get();
+                             v == nullptr;
+                         }) {
         return v == nullptr;
     } else {
         return false;
@@ -84,9 +87,8 @@ public:
                 }
                 continue;
             }
-            bool seen = std::any_of(out.begin(), out.end(), [&](const T& o) {
-                return !detail::IsNullRef(o) && detail::SameEntry(o, v);
-            });
+            bool seen = std::any_of(out.begin(), out.end(),
+                                    [&](const T& o) { return !detail::IsNullRef(o) && detail::SameEntry(o, v); });
             if (!seen) out.push_back(std::move(v));
         }
         list = std::move(out);

@@ -50,7 +50,7 @@ std::optional<int> ParseHexByte(std::string_view pair) {
 std::string NewGuid() {
     static std::mt19937_64 gen(std::random_device{}());
     uint64_t hi = gen(), lo = gen();
-    hi = (hi & ~0xF000ull) | 0x4000ull;                       // version 4
+    hi = (hi & ~0xF000ull) | 0x4000ull;                         // version 4
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // variant 1
     char buf[37];
     std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
@@ -139,8 +139,12 @@ void EngineExt::Stop(hop::RoutineHandle& routine, hop::Component* host) {
 
 std::string EngineExt::GenerateUniqueId(const hop::GameObject& obj) { return obj.Name() + "_" + NewGuid(); }
 std::string EngineExt::GenerateUniqueId(const hop::Component& obj) { return obj.name() + "_" + NewGuid(); }
-std::string EngineExt::GenerateUniqueIdByName(const hop::GameObject& obj) { return UniqueIdByName(obj.Name(), obj.Slot()); }
-std::string EngineExt::GenerateUniqueIdByName(const hop::Component& obj) { return UniqueIdByName(obj.name(), obj.Slot()); }
+std::string EngineExt::GenerateUniqueIdByName(const hop::GameObject& obj) {
+    return UniqueIdByName(obj.Name(), obj.Slot());
+}
+std::string EngineExt::GenerateUniqueIdByName(const hop::Component& obj) {
+    return UniqueIdByName(obj.name(), obj.Slot());
+}
 
 hop::Vec2 EngineExt::OffsetMin(const hop::RectTransform& rect) {
     const hop::Vec2 p = rect.AnchoredPosition();

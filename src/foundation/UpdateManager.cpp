@@ -19,8 +19,7 @@ void Request(std::unordered_set<T*>& addTo, std::unordered_set<T*>& removeFrom, 
 }
 
 template <class T>
-void ApplyBuffers(std::unordered_set<T*>& active, std::unordered_set<T*>& inserts,
-                  std::unordered_set<T*>& removes) {
+void ApplyBuffers(std::unordered_set<T*>& active, std::unordered_set<T*>& inserts, std::unordered_set<T*>& removes) {
     if (!removes.empty()) {
         for (T* e : removes) active.erase(e);
         removes.clear();
@@ -65,7 +64,6 @@ public:
 const hop::StartupRegistrar kInitAtStartup(hop::StartupPhase::BeforeSceneLoad, &UpdateManager::Init);
 
 }  // namespace
-
 
 void UpdateManager::Init() {
     static Dispatcher dispatcher;

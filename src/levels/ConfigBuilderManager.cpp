@@ -129,8 +129,9 @@ void ConfigBuilderManager::PickCustomLevel() {
         // The list cannot keep the game going on its own: with its one entry just played, that entry
         // is played again; with no entry, any authored level but the last one drawn.
         if (!_warnedShortList) {
-            hop::Log::Warning("ConfigBuilderManager: customLevelList has fewer than two entries; " +
-                              std::string(removed ? "its only level is played again" : "drawing from all authored levels"));
+            hop::Log::Warning(
+                "ConfigBuilderManager: customLevelList has fewer than two entries; " +
+                std::string(removed ? "its only level is played again" : "drawing from all authored levels"));
             _warnedShortList = true;
         }
         if (removed) {
@@ -187,10 +188,17 @@ std::shared_ptr<hop::Template> ConfigBuilderManager::GetTemplateByUniqueId(const
 hop::Transform* ConfigBuilderManager::ParentFor(PrefabType type) const {
     const hop::Ref<hop::GameObject>* ref = &defaultParent;
     switch (type) {
-        case PrefabType::Trampoline: ref = &trampolines; break;
-        case PrefabType::InteractiveElement: ref = &interactiveElements; break;
-        case PrefabType::Platform: ref = &platforms; break;
-        default: break;
+        case PrefabType::Trampoline:
+            ref = &trampolines;
+            break;
+        case PrefabType::InteractiveElement:
+            ref = &interactiveElements;
+            break;
+        case PrefabType::Platform:
+            ref = &platforms;
+            break;
+        default:
+            break;
     }
     hop::GameObject* g = ref->Get();
     return g ? &g->transform() : nullptr;
@@ -204,7 +212,8 @@ void ConfigBuilderManager::LoadLevelConfig() {
         if (hop::Resources::LastError().empty())
             hop::Log::Info("Level = " + std::to_string(_currentLevelIndex) + " does not exist...");
         else
-            hop::Log::Error("Level = " + std::to_string(_currentLevelIndex) + " cannot be read; the previous level stays");
+            hop::Log::Error("Level = " + std::to_string(_currentLevelIndex) +
+                            " cannot be read; the previous level stays");
         return;
     }
     BuildConfig(*config, FileOf(path));
@@ -236,7 +245,8 @@ void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::str
         }
         std::shared_ptr<hop::Template> t = GetTemplateByUniqueId(d.UniqueId());
         if (!t) {
-            hop::Log::Error(ItemPlace(file, i, d) + ": no template in the builder's itemList has this uniqueId; item skipped");
+            hop::Log::Error(ItemPlace(file, i, d) +
+                            ": no template in the builder's itemList has this uniqueId; item skipped");
             continue;
         }
         hop::GameObject* clone = hop::Instantiate(t, d.Position(), d.Rotation(), ParentFor(type));
@@ -285,9 +295,9 @@ void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::str
         _itemList.emplace_back(clone);
     }
     for (const LevelProblem& p : CheckLevelRules(config, *this))
-        hop::Log::Warning((p.item >= 0 ? ItemPlace(file, static_cast<size_t>(p.item), items[static_cast<size_t>(p.item)])
-                                       : file) +
-                          ": " + p.message);
+        hop::Log::Warning(
+            (p.item >= 0 ? ItemPlace(file, static_cast<size_t>(p.item), items[static_cast<size_t>(p.item)]) : file) +
+            ": " + p.message);
 }
 
 void ConfigBuilderManager::Clear() {

@@ -33,7 +33,7 @@ struct BuiltItem {
     int32_t index;
     hop::GameObject* root;
     std::vector<hop::Collider*> colliders;
-    bool wall = false;        // upright or tilted bars and ledges: what pins may lean on
+    bool wall = false;  // upright or tilted bars and ledges: what pins may lean on
     bool trampoline = false;
 };
 
@@ -100,7 +100,8 @@ std::vector<LevelProblem> CheckLevelRules(const LevelConfig& config, ConfigBuild
         const auto index = static_cast<int32_t>(i);
         const hop::Vec3 sc = d.Scale();
         if (!(sc.x > 0 && sc.y > 0 && sc.z > 0))
-            report(index, "scale [" + Num(sc.x) + ", " + Num(sc.y) + ", " + Num(sc.z) + "] is not above 0 on every axis");
+            report(index,
+                   "scale [" + Num(sc.x) + ", " + Num(sc.y) + ", " + Num(sc.z) + "] is not above 0 on every axis");
         auto duration = [&](bool used, float seconds, const char* record) {
             if (used && !(seconds > 0))
                 report(index, std::string(record) + " Duration " + Num(seconds) + " is not above 0 s");

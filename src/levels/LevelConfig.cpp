@@ -78,8 +78,8 @@ void WarnUnknown(const hop::Json& node, std::string_view file, const std::string
         bool found = false;
         for (std::string_view k : known) found = found || it.key() == k;
         if (!found && warned++ < kUnknownKeyLines)
-            hop::Log::Warning(std::string(file) + ": " + (place.empty() ? "/" : place) + ": unknown key \"" +
-                              it.key() + "\" ignored");
+            hop::Log::Warning(std::string(file) + ": " + (place.empty() ? "/" : place) + ": unknown key \"" + it.key() +
+                              "\" ignored");
     }
 }
 
@@ -114,17 +114,18 @@ bool LevelConfig::LoadFile(const std::string& file, std::string& error) {
         for (size_t i = 0; i < list->size(); ++i) {
             const hop::Json& item = (*list)[i];
             std::string place = "/ItemDataList/" + std::to_string(i);
-            WarnUnknown(item, file, place,
-                        {"prefabType", "uniqueId", "position", "rotation", "scale", "rotatorData", "moverData",
-                         "shakerData"},
-                        warned);
+            WarnUnknown(
+                item, file, place,
+                {"prefabType", "uniqueId", "position", "rotation", "scale", "rotatorData", "moverData", "shakerData"},
+                warned);
             if (!item.is_object()) continue;
             if (auto r = item.find("rotatorData"); r != item.end())
                 WarnUnknown(*r, file, place + "/rotatorData", {"Angle", "Duration", "Use"}, warned);
             if (auto m = item.find("moverData"); m != item.end())
                 WarnUnknown(*m, file, place + "/moverData", {"TargetPos", "Duration", "Use"}, warned);
             if (auto s = item.find("shakerData"); s != item.end())
-                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"}, warned);
+                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"},
+                            warned);
         }
     }
     if (warned > kUnknownKeyLines)

@@ -18,9 +18,7 @@ class BackgroundData;
 enum class PrefabType : int32_t { Undefined = 0, Trampoline = 1, InteractiveElement = 2, Platform = 3 };
 
 // Whether a value read from data names one of the four groups.
-constexpr bool IsKnownPrefabType(PrefabType t) {
-    return static_cast<int32_t>(t) >= 0 && static_cast<int32_t>(t) <= 3;
-}
+constexpr bool IsKnownPrefabType(PrefabType t) { return static_cast<int32_t>(t) >= 0 && static_cast<int32_t>(t) <= 3; }
 
 // The settings records remember whether a description actually carried them, so that the builder can
 // tell a record left out of a file from one written with default values.

@@ -77,12 +77,14 @@ bool AdsController::IsRewardedLoaded() {
 }
 
 bool AdsController::CanShowInterstitial() const {
-    const MonetizationSettings* s = _monetizationSettings ? _monetizationSettings.Get() : MonetizationSettings::Instance();
+    const MonetizationSettings* s =
+        _monetizationSettings ? _monetizationSettings.Get() : MonetizationSettings::Instance();
     return s && PlayerProfile::CurrentLevel() >= s->LevelsWithoutInterstitial();
 }
 
 float AdsController::InterstitialInterval() const {
-    const MonetizationSettings* s = _monetizationSettings ? _monetizationSettings.Get() : MonetizationSettings::Instance();
+    const MonetizationSettings* s =
+        _monetizationSettings ? _monetizationSettings.Get() : MonetizationSettings::Instance();
     return s ? s->InterstitialInterval() : 0;
 }
 
@@ -287,17 +289,29 @@ void AdsController::HandleInterstitialCondition() {
 
 void AdsController::OnAdLoaded(hop::AdFormat format, const std::string& unitId) {
     switch (format) {
-        case hop::AdFormat::Banner: OnBannerAdLoadedEvent(unitId); break;
-        case hop::AdFormat::Interstitial: OnInterstitialLoadedEvent(unitId); break;
-        case hop::AdFormat::Rewarded: OnRewardedAdLoadedEvent(unitId); break;
+        case hop::AdFormat::Banner:
+            OnBannerAdLoadedEvent(unitId);
+            break;
+        case hop::AdFormat::Interstitial:
+            OnInterstitialLoadedEvent(unitId);
+            break;
+        case hop::AdFormat::Rewarded:
+            OnRewardedAdLoadedEvent(unitId);
+            break;
     }
 }
 
 void AdsController::OnAdLoadFailed(hop::AdFormat format, const std::string& unitId, int errorCode) {
     switch (format) {
-        case hop::AdFormat::Banner: OnBannerAdLoadFailedEvent(unitId, errorCode); break;
-        case hop::AdFormat::Interstitial: OnInterstitialFailedEvent(unitId, errorCode); break;
-        case hop::AdFormat::Rewarded: OnRewardedAdFailedEvent(unitId, errorCode); break;
+        case hop::AdFormat::Banner:
+            OnBannerAdLoadFailedEvent(unitId, errorCode);
+            break;
+        case hop::AdFormat::Interstitial:
+            OnInterstitialFailedEvent(unitId, errorCode);
+            break;
+        case hop::AdFormat::Rewarded:
+            OnRewardedAdFailedEvent(unitId, errorCode);
+            break;
     }
 }
 

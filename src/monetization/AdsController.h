@@ -25,9 +25,7 @@ struct AdsIds {
     void Fields(hop::FieldVisitor& v);
 };
 
-class AdsController final : public hop::Component,
-                            public UpdateSystem::IUpdatable,
-                            private hop::AdListener {
+class AdsController final : public hop::Component, public UpdateSystem::IUpdatable, private hop::AdListener {
     HOP_COMPONENT(AdsController)
 public:
     bool debugEnabled = true;

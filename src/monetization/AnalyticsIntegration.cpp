@@ -139,12 +139,15 @@ void AnalyticsIntegration::AdStep(const AdWatchedData& data,
     (this->*track)(adType, network, placement, result);
 }
 
-void AnalyticsIntegration::AdAvailable(const AdWatchedData& data) { AdStep(data, &AnalyticsIntegration::TrackAdAvailable); }
+void AnalyticsIntegration::AdAvailable(const AdWatchedData& data) {
+    AdStep(data, &AnalyticsIntegration::TrackAdAvailable);
+}
 void AnalyticsIntegration::AdStarted(const AdWatchedData& data) { AdStep(data, &AnalyticsIntegration::TrackAdStarted); }
 void AnalyticsIntegration::AdWatch(const AdWatchedData& data) { AdStep(data, &AnalyticsIntegration::TrackAdWatch); }
 
 void AnalyticsIntegration::TrackAd(const char* eventName, const char* logFormat, const std::string& adType,
-                                   const std::string& network, const std::string& placement, const std::string& result) {
+                                   const std::string& network, const std::string& placement,
+                                   const std::string& result) {
     LogFormat(Utility::EngineExt::ComponentName(*this) + logFormat, adType, network, placement, result);
     PrepareBuffer();
     Put(EProp_Placement, placement);

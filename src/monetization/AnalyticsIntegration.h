@@ -58,7 +58,7 @@ private:
     void TrackAd(const char* eventName, const char* logFormat, const std::string& adType, const std::string& network,
                  const std::string& placement, const std::string& result);
     void AdStep(const AdWatchedData& data, void (AnalyticsIntegration::*track)(const std::string&, const std::string&,
-                                                                            const std::string&, const std::string&));
+                                                                               const std::string&, const std::string&));
     void Put(const std::string& key, const std::string& value);
 
     static constexpr const char* E_LevelStart = "level_start";

@@ -19,12 +19,12 @@
 #include "core/Hub.h"
 #include "core/PlayerProfile.h"
 #include "levels/ConfigBuilderManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Json.h"
-#include "ui/UiStateDump.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "ui/UiStateDump.h"
 
 #ifndef HOPLINE_DEFAULT_ASSETS
 #define HOPLINE_DEFAULT_ASSETS "assets"
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         else if (a == "--scripts") scripts = next();
         else if (a == "--max-growth-mb") maxGrowthMb = std::atol(next());
         else {
-            std::fprintf(stderr, "usage: hopline-soak [--levels N] [--assets DIR] [--scripts DIR] [--max-growth-mb M]\n");
+            std::fprintf(stderr,
+                         "usage: hopline-soak [--levels N] [--assets DIR] [--scripts DIR] [--max-growth-mb M]\n");
             return 2;
         }
     }
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     // Errors are counted and the first few shown; the game's info lines are left out.
     int errors = 0, warnings = 0;
     hop::Log::SetSink([&](hop::LogLevel level, std::string_view m) {
-        if (level == hop::LogLevel::Error && errors++ < 10) std::fprintf(stderr, "soak: error: %.*s\n", int(m.size()), m.data());
+        if (level == hop::LogLevel::Error && errors++ < 10)
+            std::fprintf(stderr, "soak: error: %.*s\n", int(m.size()), m.data());
         if (level == hop::LogLevel::Warning) ++warnings;
     });
 
@@ -174,10 +176,11 @@ int main(int argc, char** argv) {
     int rc = hop::EndGame(o, 0);
     std::filesystem::remove_all(tmp);
     const long growthKb = rssEnd - rssAfterWarmup;
-    std::printf("soak: %d levels (%d won by their line, %d restarts), %lld frames in %.1f s; memory after 20 levels "
-                "%ld MB, at the end %ld MB (growth %+ld kB), peak %ld MB; %d errors, %d warnings logged\n",
-                played, wins, restarts, static_cast<long long>(frames), seconds, rssAfterWarmup / 1024, rssEnd / 1024,
-                growthKb, rssPeak / 1024, errors, warnings);
+    std::printf(
+        "soak: %d levels (%d won by their line, %d restarts), %lld frames in %.1f s; memory after 20 levels "
+        "%ld MB, at the end %ld MB (growth %+ld kB), peak %ld MB; %d errors, %d warnings logged\n",
+        played, wins, restarts, static_cast<long long>(frames), seconds, rssAfterWarmup / 1024, rssEnd / 1024, growthKb,
+        rssPeak / 1024, errors, warnings);
     if (errors > 0 || growthKb > maxGrowthMb * 1024 || rc != 0) return 1;
     return 0;
 }

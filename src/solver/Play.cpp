@@ -35,11 +35,11 @@ constexpr float kRestSpeed = 0.05f;
 constexpr int kRestFrames = 8;
 constexpr int kMinFramesAfterRelease = 15;
 constexpr int kNoLaunchFrames = 10;
-constexpr int kStuckFrames = 150;          // still that long with no pin to pull: stuck
+constexpr int kStuckFrames = 150;            // still that long with no pin to pull: stuck
 constexpr int kMaxFramesAfterRelease = 720;  // 12 s in the air or rolling
-constexpr float kFingerMargin = 8;         // px the finger keeps from the screen's edge
+constexpr float kFingerMargin = 8;           // px the finger keeps from the screen's edge
 
-constexpr float kFallMargin = 2.5f;         // this far below the start's rest, the ball is lost
+constexpr float kFallMargin = 2.5f;  // this far below the start's rest, the ball is lost
 
 Vec3 g_goal;
 float g_floor = 0;  // the ball's rest on the start trampoline
@@ -110,7 +110,8 @@ Result WatchFlight(int launchesBefore) {
         if (s == State::Destroy || s == State::Failed) return Finish(r, Outcome::Fail, f);
         // Nothing below the start catches the ball: it is lost long before the game says Failed.
         if (BallPos().y < g_floor - kFallMargin) return Finish(r, Outcome::Fail, f);
-        if (f >= kNoLaunchFrames && ControlPin::LaunchAmount() == launchesBefore) return Finish(r, Outcome::NoLaunch, f);
+        if (f >= kNoLaunchFrames && ControlPin::LaunchAmount() == launchesBefore)
+            return Finish(r, Outcome::NoLaunch, f);
         still = f >= kMinFramesAfterRelease && BallSpeed() < kRestSpeed ? still + 1 : 0;
         if (still >= kRestFrames) {
             int t = PullableTrampoline();
@@ -161,13 +162,20 @@ int64_t ReleaseFrame(const Pull& p) { return p.frame + p.moves + std::max(p.hold
 
 const char* OutcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Rest: return "rest";
-        case Outcome::Win: return "win";
-        case Outcome::Fail: return "fail";
-        case Outcome::Stuck: return "stuck";
-        case Outcome::NoLaunch: return "no launch";
-        case Outcome::Timeout: return "timeout";
-        case Outcome::Crash: return "crash";
+        case Outcome::Rest:
+            return "rest";
+        case Outcome::Win:
+            return "win";
+        case Outcome::Fail:
+            return "fail";
+        case Outcome::Stuck:
+            return "stuck";
+        case Outcome::NoLaunch:
+            return "no launch";
+        case Outcome::Timeout:
+            return "timeout";
+        case Outcome::Crash:
+            return "crash";
     }
     return "?";
 }
@@ -215,8 +223,10 @@ Result PlayPull(Pull& pull) {
     Vec2 at = UiSystem::WorldToScreen(BallPos());
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     const float endX = at.x + pull.dx * pull.moves, endY = at.y + pull.dy * pull.moves;
-    at.x += std::max(0.0f, kFingerMargin - std::min(at.x, endX)) - std::max(0.0f, std::max(at.x, endX) - (w - kFingerMargin));
-    at.y += std::max(0.0f, kFingerMargin - std::min(at.y, endY)) - std::max(0.0f, std::max(at.y, endY) - (h - kFingerMargin));
+    at.x += std::max(0.0f, kFingerMargin - std::min(at.x, endX)) -
+            std::max(0.0f, std::max(at.x, endX) - (w - kFingerMargin));
+    at.y += std::max(0.0f, kFingerMargin - std::min(at.y, endY)) -
+            std::max(0.0f, std::max(at.y, endY) - (h - kFingerMargin));
     pull.x = at.x;
     pull.y = at.y;
     AppendPull(pull);

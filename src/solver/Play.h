@@ -38,12 +38,12 @@ const char* OutcomeName(Outcome o);
 
 struct Result {
     Outcome outcome = Outcome::Crash;
-    int64_t frame = 0;      // the frame the outcome was seen (for Rest: the state's frame)
+    int64_t frame = 0;        // the frame the outcome was seen (for Rest: the state's frame)
     int32_t trampoline = -1;  // Rest: index of the trampoline holding the ball, in scene order
-    float x = 0, y = 0;     // the ball at the end
-    float maxY = -1e9f;     // highest the ball rose
-    int32_t launches = 0;   // launches counted so far in the level
-    int32_t frames = 0;     // frames simulated for this result
+    float x = 0, y = 0;       // the ball at the end
+    float maxY = -1e9f;       // highest the ball rose
+    int32_t launches = 0;     // launches counted so far in the level
+    int32_t frames = 0;       // frames simulated for this result
 };
 
 // Frame of the first press (the lobby's touch, which also starts the first pull).

@@ -162,8 +162,10 @@ Clock::time_point g_forkAt;
         while (running > 0 && waitpid(-1, &status, WNOHANG) > 0) --running;
     }
     close(fds[1]);
-    while (ReadSome(fds[0], buf)) {}
-    for (size_t i = 0; i + sizeof(PullMsg) <= buf.size(); i += sizeof(PullMsg)) WriteAll(out, buf.data() + i, sizeof(PullMsg));
+    while (ReadSome(fds[0], buf)) {
+    }
+    for (size_t i = 0; i + sizeof(PullMsg) <= buf.size(); i += sizeof(PullMsg))
+        WriteAll(out, buf.data() + i, sizeof(PullMsg));
     close(out);
     _exit(0);
 }
@@ -190,7 +192,8 @@ Explored Explore(const SearchOptions& o, const std::vector<const Node*>& path, C
         return e;
     }
     std::string buf;
-    while (ReadSome(fds[0], buf)) {}
+    while (ReadSome(fds[0], buf)) {
+    }
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -336,7 +339,8 @@ SearchReport Search(const SearchOptions& o) {
             if (o.verbose) {
                 int counts[7] = {};
                 for (const PullMsg& m : e.pulls) ++counts[static_cast<int>(m.result.outcome)];
-                std::fprintf(stderr, "state %d (depth %d, trampoline %d at %.2f, %.2f, frame %lld): %zu pulls, %zu new states;",
+                std::fprintf(stderr,
+                             "state %d (depth %d, trampoline %d at %.2f, %.2f, frame %lld): %zu pulls, %zu new states;",
                              n, nodes[static_cast<size_t>(n)].depth, e.head.trampoline, e.head.x, e.head.y,
                              static_cast<long long>(e.head.replayFrames), e.pulls.size(), fresh.size());
                 for (int k = 0; k < 7; ++k)

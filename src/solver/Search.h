@@ -21,8 +21,8 @@ namespace hop::solve {
 
 struct Grid {
     int minMoves = 3, maxMoves = 16;
-    int sideSteps = 8;    // dx from -maxDx to maxDx in 2 * sideSteps + 1 values, closer near 0
-    float maxDx = 40;     // with dy -30 a move is at most 50 px, the drag's limit
+    int sideSteps = 8;  // dx from -maxDx to maxDx in 2 * sideSteps + 1 values, closer near 0
+    float maxDx = 40;   // with dy -30 a move is at most 50 px, the drag's limit
     float dy = -30;
     std::vector<int> waits{0};  // frames waited at the state before the press (timing movers)
     int Size() const { return (maxMoves - minMoves + 1) * (2 * sideSteps + 1) * static_cast<int>(waits.size()); }
@@ -32,13 +32,13 @@ struct Grid {
 };
 
 struct SearchOptions {
-    Options game;          // how the game is started (level, assets, store file, seed)
+    Options game;  // how the game is started (level, assets, store file, seed)
     Grid grid;
-    int jobs = 4;          // worker processes
+    int jobs = 4;  // worker processes
     double budgetSeconds = 600;
     float keyCell = 1.0f;
     int maxLaunches = 8;
-    int robust = 5;        // a win or a new rest counts when at least this many grid pulls reach it
+    int robust = 5;  // a win or a new rest counts when at least this many grid pulls reach it
     bool verbose = false;
 };
 

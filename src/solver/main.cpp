@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hopline-solve: give --level or --level-file\n%s", kUsage);
         return 2;
     }
-    if (o.game.assets.empty()) o.game.assets = fs::is_regular_file("assets/project.json") ? "assets" : HOPLINE_DEFAULT_ASSETS;
+    if (o.game.assets.empty())
+        o.game.assets = fs::is_regular_file("assets/project.json") ? "assets" : HOPLINE_DEFAULT_ASSETS;
 
     char tmpl[] = "/tmp/hopline-solve-XXXXXX";
     if (!mkdtemp(tmpl)) {
@@ -234,7 +235,8 @@ int main(int argc, char** argv) {
                      last ? "goal" : ("trampoline " + std::to_string(s.trampoline)).c_str(), s.x, s.y, s.good, s.tried,
                      s.goodNeighbours, s.neighbours);
     }
-    if (!r.won && !r.line.empty()) std::fprintf(stderr, "  best attempt: the ball at rest at height %.2f\n", r.line.back().y);
+    if (!r.won && !r.line.empty())
+        std::fprintf(stderr, "  best attempt: the ball at rest at height %.2f\n", r.line.back().y);
     if (r.workerSeconds > 0)
         std::fprintf(stderr,
                      "  speed: %lld frames in %.1f worker-seconds: %.0f frames/s per core (%.0fx real time); fork at a "

@@ -80,7 +80,8 @@ void LevelCounterPanel::OnEnabled() { Hub::LevelLoaded.Subscribe<&LevelCounterPa
 void LevelCounterPanel::OnDisabled() { Hub::LevelLoaded.Unsubscribe<&LevelCounterPanel::UpdateText>(this); }
 
 void LevelCounterPanel::UpdateText(int32_t) {
-    if (hop::Text* t = _levelCounterText.Get()) t->text = Utility::StringCache::CachedString(PlayerProfile::CurrentLevel());
+    if (hop::Text* t = _levelCounterText.Get())
+        t->text = Utility::StringCache::CachedString(PlayerProfile::CurrentLevel());
 }
 
 bool FPS::Wanted() {

@@ -6,13 +6,13 @@
 #include "core/Hub.h"
 #include "core/PlayerProfile.h"
 #include "levels/LevelProgress.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiTweens.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Scene.h"
 #include "ui/HudCounters.h"
 #include "ui/RewardedOffer.h"
 
@@ -143,7 +143,8 @@ void VisualEffectUI::Launch() {
             rt->SetAnchoredPosition(b);
             continue;
         }
-        hop::Tweens::PathLocal(tr, {{a.x, a.y, z}, {b.x, b.y, z}}, time, hop::PathType::Linear, hop::PathMode::Full3D, 10)
+        hop::Tweens::PathLocal(tr, {{a.x, a.y, z}, {b.x, b.y, z}}, time, hop::PathType::Linear, hop::PathMode::Full3D,
+                               10)
             .SetLink(rt);
     }
 }
@@ -185,7 +186,8 @@ void LevelCompleteScreen::Init() {
     const int32_t forLevel = settings ? settings->ValueForCompleteLevel() : 0;
     const int32_t multiplier = settings ? settings->MultiplierForReward() : 1;
     // 32-bit wrap-around, as the stored balance does.
-    const uint32_t plain = static_cast<uint32_t>(PlayerProfile::CoinCollectedAtLevel()) + static_cast<uint32_t>(forLevel);
+    const uint32_t plain =
+        static_cast<uint32_t>(PlayerProfile::CoinCollectedAtLevel()) + static_cast<uint32_t>(forLevel);
     _valueForCollect = static_cast<int32_t>(plain);
     _valueForCollectMultiplier = static_cast<int32_t>(static_cast<uint32_t>(multiplier) * plain);
     _paid = false;
@@ -200,7 +202,8 @@ void LevelCompleteScreen::Init() {
     LevelProgressBar* bar = levelProgressBar.Get();
     LevelProgressPreview* preview = levelProgressPreview.Get();
     const Levels::LevelProgressManager* progress = Levels::LevelProgressManager::Instance();
-    const Levels::LevelProgressData* segment = progress ? progress->GetLevelProgressDataByLevelNumber(cur + 1) : nullptr;
+    const Levels::LevelProgressData* segment =
+        progress ? progress->GetLevelProgressDataByLevelNumber(cur + 1) : nullptr;
     if (!segment) {
         if (bar) bar->Toggle(false);
         if (preview) preview->gameObject()->SetActive(false);
@@ -228,7 +231,8 @@ void LevelCompleteScreen::Init() {
         _textForNext = textForNext;
         bar->LaunchAnimationForImage(p1).OnComplete([self = hop::Ref<LevelCompleteScreen>(this)] {
             LevelCompleteScreen* s = self.Get();
-            if (LevelProgressBar* b = s ? s->levelProgressBar.Get() : nullptr) b->LaunchAnimationForText(s->_textForNext);
+            if (LevelProgressBar* b = s ? s->levelProgressBar.Get() : nullptr)
+                b->LaunchAnimationForText(s->_textForNext);
         });
     }
 }
@@ -269,7 +273,7 @@ void LevelCompleteScreen::OnProbed(bool connected) {
         return;
     }
     Invoke<&LevelCompleteScreen::TryToShowCollectMultiplierBtn>(this, "TryToShowCollectMultiplierBtn",
-                                                               RewardedOffer::RetryDelay);
+                                                                RewardedOffer::RetryDelay);
 }
 
 void LevelCompleteScreen::Pay(int32_t value, VisualEffectUI* flight) {
@@ -305,8 +309,12 @@ void LevelCompleteScreen::OnCollectMultiplierBtn() {
     const GameSettings* settings = GameSettings::Instance();
     const std::string placement = "Multiplier X " + std::to_string(settings ? settings->MultiplierForReward() : 1);
     hop::Ref<LevelCompleteScreen> self = this;
-    Hub::ShowRewarded.Raise(Action([self] { if (LevelCompleteScreen* s = self.Get()) s->OnRewarded(); }),
-                            Action([self] { if (LevelCompleteScreen* s = self.Get()) s->OnSomethingWrong(); }),
+    Hub::ShowRewarded.Raise(Action([self] {
+                                if (LevelCompleteScreen* s = self.Get()) s->OnRewarded();
+                            }),
+                            Action([self] {
+                                if (LevelCompleteScreen* s = self.Get()) s->OnSomethingWrong();
+                            }),
                             placement);
 }
 

@@ -87,8 +87,12 @@ void LevelFailedScreen::OnRestart() {
 
 void LevelFailedScreen::OnSkip() {
     hop::Ref<LevelFailedScreen> self = this;
-    Hub::ShowRewarded.Raise(Action([self] { if (LevelFailedScreen* s = self.Get()) s->OnRewarded(); }),
-                            Action([self] { if (LevelFailedScreen* s = self.Get()) s->OnSomethingWrong(); }),
+    Hub::ShowRewarded.Raise(Action([self] {
+                                if (LevelFailedScreen* s = self.Get()) s->OnRewarded();
+                            }),
+                            Action([self] {
+                                if (LevelFailedScreen* s = self.Get()) s->OnSomethingWrong();
+                            }),
                             std::string("Skip"));
 }
 
@@ -193,7 +197,9 @@ void Skip::BlinkAnimation() {
         .Append(hop::UiTweens::Fade(*group, 1.0f, 2 * duration))
         .SetLoops(-1)
         .SetLink(this)
-        .OnStart([self = hop::Ref<Skip>(this)] { if (Skip* s = self.Get()) s->ResetAnimation(); });
+        .OnStart([self = hop::Ref<Skip>(this)] {
+            if (Skip* s = self.Get()) s->ResetAnimation();
+        });
 }
 
 void Skip::ResetAnimation() {
@@ -205,8 +211,12 @@ void Skip::OnClickButton() {
     _checkInternetCor = {};
     _requested = true;
     hop::Ref<Skip> self = this;
-    Hub::ShowRewarded.Raise(Action([self] { if (Skip* s = self.Get()) s->OnRewarded(); }),
-                            Action([self] { if (Skip* s = self.Get()) s->OnSomethingWrong(); }),
+    Hub::ShowRewarded.Raise(Action([self] {
+                                if (Skip* s = self.Get()) s->OnRewarded();
+                            }),
+                            Action([self] {
+                                if (Skip* s = self.Get()) s->OnSomethingWrong();
+                            }),
                             std::string("Skip"));
 }
 

@@ -113,4 +113,3 @@ hop::Routine PerfectWords::WaitAndDoAction(float time, std::function<void()> act
 }
 
 }  // namespace Root::Scripts::UI
-

@@ -64,7 +64,7 @@ private:
 
     hop::Ref<Elements::VisualEffect> _visualEffect;
     hop::Sequence _sequence;
-    std::vector<WordStruct> _prevWords;  // the last two shown, oldest first
+    std::vector<WordStruct> _prevWords;          // the last two shown, oldest first
     std::vector<const WordStruct*> _candidates;  // scratch of ChooseWord
     bool _isActive = false;
     hop::RoutineHandle _waitCor;

@@ -45,8 +45,7 @@ void SettingsPopUp::OnDisabled() {
     Hub::VibrationValueChanged.Unsubscribe<&SettingsPopUp::VibrationValueChanged>(this);
 }
 
-void SettingsPopUp::ShowToggle(const hop::Ref<hop::Button>& button, const hop::Ref<hop::Text>& label,
-                               bool on) const {
+void SettingsPopUp::ShowToggle(const hop::Ref<hop::Button>& button, const hop::Ref<hop::Text>& label, bool on) const {
     if (hop::Text* t = label.Get()) t->text = on ? kOn : kOff;
     if (const hop::Button* b = button.Get())
         if (hop::Image* picture = b->gameObject()->GetComponent<hop::Image>()) picture->color = on ? onColor : offColor;

@@ -25,8 +25,7 @@ void ShowOnScreens::OnEnabled() { ScreenManager::ScreenShown.Subscribe<&ShowOnSc
 void ShowOnScreens::OnDisabled() { ScreenManager::ScreenShown.Unsubscribe<&ShowOnScreens::OnScreenShown>(this); }
 
 void ShowOnScreens::OnScreenShown(ScreenType shown) {
-    if (hop::Canvas* c = canvas.Get())
-        c->SetEnabled(std::find(screens.begin(), screens.end(), shown) != screens.end());
+    if (hop::Canvas* c = canvas.Get()) c->SetEnabled(std::find(screens.begin(), screens.end(), shown) != screens.end());
 }
 
 }  // namespace Root::Scripts::UI

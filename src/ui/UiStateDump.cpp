@@ -15,11 +15,16 @@ namespace Root::Scripts::UI {
 
 const char* ScreenDumpName(ScreenType type) {
     switch (type) {
-        case ScreenType::LobbyScreen: return "Lobby";
-        case ScreenType::InGameScreen: return "InGame";
-        case ScreenType::LevelCompleteScreen: return "LevelComplete";
-        case ScreenType::LevelFailedScreen: return "LevelFailed";
-        case ScreenType::Undefined: break;
+        case ScreenType::LobbyScreen:
+            return "Lobby";
+        case ScreenType::InGameScreen:
+            return "InGame";
+        case ScreenType::LevelCompleteScreen:
+            return "LevelComplete";
+        case ScreenType::LevelFailedScreen:
+            return "LevelFailed";
+        case ScreenType::Undefined:
+            break;
     }
     return nullptr;
 }
@@ -29,7 +34,8 @@ namespace {
 hop::Json ShownScreen() {
     if (ScreenManager* m = ScreenManager::Instance())
         for (const hop::Ref<BaseScreen>& s : m->BaseScreenList())
-            if (BaseScreen* screen = s.Get(); screen && screen->IsShown() && hop::IsShownOnCanvas(*screen->gameObject()))
+            if (BaseScreen* screen = s.Get();
+                screen && screen->IsShown() && hop::IsShownOnCanvas(*screen->gameObject()))
                 if (const char* name = ScreenDumpName(screen->ScreenType())) return name;
     return nullptr;
 }

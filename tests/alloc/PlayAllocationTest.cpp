@@ -19,7 +19,8 @@ namespace {
 
 int LevelCount() {
     int n = 0;
-    while (std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
+    while (
+        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
         ++n;
     return n;
 }
@@ -51,7 +52,8 @@ TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
         // and the ropes are laid out at their first step.
         play.Frame();
         // Analytics is left out: its event texts are built per event (docs/performance.md, Open).
-        if (auto* analytics = hop::Engine::ActiveScene()->FindFirst<Root::Scripts::Monetization::AnalyticsIntegration>())
+        if (auto* analytics =
+                hop::Engine::ActiveScene()->FindFirst<Root::Scripts::Monetization::AnalyticsIntegration>())
             hop::Destroy(analytics);
         play.Frame();
         std::vector<std::string> allocating;
@@ -64,8 +66,8 @@ TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
             if (n > 0) allocating.push_back(std::to_string(frame) + ": " + std::to_string(n));
         }
         EXPECT_EQ(hoptest::LevelPlay::BallState(), "Complete") << "the line was not won";
-        EXPECT_EQ(total, 0) << allocating.size() << " frames allocate (frame: allocations): "
-                            << testing::PrintToString(allocating);
+        EXPECT_EQ(total, 0) << allocating.size()
+                            << " frames allocate (frame: allocations): " << testing::PrintToString(allocating);
         play.Stop();
     }
     hop::WebRequests::SetOffline(false);

@@ -40,7 +40,8 @@ TEST(SteadyFrameAllocationTest, SteadyFramesAllocateNothing) {
     hoptest::LoadEmptyScene(dir);
     Scene* scene = Engine::ActiveScene();
     std::vector<Worker*> workers;
-    for (int i = 0; i < 50; ++i) workers.push_back(scene->CreateObject("W" + std::to_string(i))->AddComponent<Worker>());
+    for (int i = 0; i < 50; ++i)
+        workers.push_back(scene->CreateObject("W" + std::to_string(i))->AddComponent<Worker>());
     hoptest::RunFrames(60);  // warm up: first frames, routine frames, event lists
     hoptest::AllocationCounter::Start();
     std::string probe(100, 'x');  // the counter sees allocations at all

@@ -23,9 +23,10 @@ bool Parse(std::vector<std::string> args, Options& o, std::string& err) {
 TEST(CommandLineTest, FlagsAndBadValues) {
     Options o;
     std::string err;
-    ASSERT_TRUE(Parse({"--headless", "--frames", "5", "--seed", "-1", "--level", "7", "--save", "s.json", "--trace",
-                       "t.jsonl", "--input", "i.json", "--dump-state", "d.json", "--assets", "a", "--screenshot", "x.png"},
-                      o, err));
+    ASSERT_TRUE(
+        Parse({"--headless", "--frames", "5", "--seed", "-1", "--level", "7", "--save", "s.json", "--trace", "t.jsonl",
+               "--input", "i.json", "--dump-state", "d.json", "--assets", "a", "--screenshot", "x.png"},
+              o, err));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 5);
     EXPECT_EQ(o.seed.value(), 0xFFFFFFFFu);
@@ -41,18 +42,17 @@ TEST(CommandLineTest, FlagsAndBadValues) {
         std::vector<std::string> args;
         const char* message;
     };
-    for (const Bad& b : {Bad{{"--frames"}, "--frames needs a value"}, Bad{{"--frames", "ten"}, "whole number"},
-                         Bad{{"--level", "0"}, "level number >= 1"}, Bad{{"--seed", "99999999999"}, "32-bit"},
-                         Bad{{"--fly"}, "unknown option \"--fly\""},
-                         Bad{{"--probe-url", "example.com"}, "is not a URL"},
-                         Bad{{"--probe-url", "file:///etc/passwd"}, "not an http:// or https:// address"},
-                         Bad{{"--ads", "acme"}, "--ads needs none or house"},
-                         Bad{{"--edit", "0"}, "level number >= 1"},
-                         Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"},
-                         Bad{{"--record", "r.json", "--headless"}, "--record records a window run"},
-                         Bad{{"--save", ""}, "--save needs a file or folder name"},
-                         Bad{{"--assets", ""}, "--assets needs a file or folder name"},
-                         Bad{{"--input", ""}, "--input needs a file or folder name"}}) {
+    for (const Bad& b :
+         {Bad{{"--frames"}, "--frames needs a value"}, Bad{{"--frames", "ten"}, "whole number"},
+          Bad{{"--level", "0"}, "level number >= 1"}, Bad{{"--seed", "99999999999"}, "32-bit"},
+          Bad{{"--fly"}, "unknown option \"--fly\""}, Bad{{"--probe-url", "example.com"}, "is not a URL"},
+          Bad{{"--probe-url", "file:///etc/passwd"}, "not an http:// or https:// address"},
+          Bad{{"--ads", "acme"}, "--ads needs none or house"}, Bad{{"--edit", "0"}, "level number >= 1"},
+          Bad{{"--edit", "3", "--headless"}, "cannot run with --headless"},
+          Bad{{"--record", "r.json", "--headless"}, "--record records a window run"},
+          Bad{{"--save", ""}, "--save needs a file or folder name"},
+          Bad{{"--assets", ""}, "--assets needs a file or folder name"},
+          Bad{{"--input", ""}, "--input needs a file or folder name"}}) {
         Options x;
         std::string e;
         EXPECT_FALSE(Parse(b.args, x, e));
@@ -133,7 +133,8 @@ TEST(InputScriptTest, ARecordingReadsBackExactly) {
     const float times[] = {0.0f, 1.0f / 60, 0.0171234567f, 0.3333333f, 2.5e-7f};
     const std::vector<PointerEvent> down{{PointerType::Down, {540.125f, 700.3f}}};
     const std::vector<PointerEvent> moveUp{{PointerType::Move, {1.0f / 3, 1e-3f}}, {PointerType::Up, {0, 1919.99f}}};
-    for (int f = 1; f <= 5; ++f) rec.Frame(f, times[f - 1], f == 2 ? down : f == 4 ? moveUp : std::vector<PointerEvent>{});
+    for (int f = 1; f <= 5; ++f)
+        rec.Frame(f, times[f - 1], f == 2 ? down : f == 4 ? moveUp : std::vector<PointerEvent>{});
     std::string err;
     ASSERT_TRUE(rec.Write(dir.File("rec.json"), err)) << err;
     InputScript s;

@@ -33,7 +33,8 @@ class BallScene : public ::testing::Test {
 protected:
     void SetUp() override {
         // The real templates, seen from a scratch assets folder that also holds the test's scenes.
-        std::filesystem::create_directory_symlink(std::string(HOPLINE_ASSETS_DIR) + "/templates", dir.File("templates"));
+        std::filesystem::create_directory_symlink(std::string(HOPLINE_ASSETS_DIR) + "/templates",
+                                                  dir.File("templates"));
         hop::Layers::Set({"Default", "Ball", "Rope", "Trigger", "UI", "Ignore"});
         hoptest::LoadEmptyScene(dir);
         hop::Scene& s = Scene();

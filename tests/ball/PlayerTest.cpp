@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "BallScene.h"
 #include "ball/Ball.h"
 #include "ball/DestroyParts.h"
 #include "ball/Player.h"
@@ -7,7 +8,6 @@
 #include "elements/VisualEffect.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
-#include "BallScene.h"
 
 using namespace Root::Scripts;
 using Root::Scripts::Ball::Player;
@@ -64,17 +64,15 @@ TEST_F(PlayerTest, StateActionsRaiseTheirEventsThenStateChangedByName) {
 TEST_F(PlayerTest, ProgressAndFallBoundFollowTheMarkers) {
     struct Case {
         float start, finish;
-        float y;            // ball height
-        float progress;     // expected
-        float fallBound;    // the level fails below this
+        float y;          // ball height
+        float progress;   // expected
+        float fallBound;  // the level fails below this
     };
     const Case cases[] = {
-        {0, 0, 3, 0, -10},     // equal heights: no progress, bound below world 0
-        {5, 5, 9, 0, -10},     // still below world 0, not below the markers
-        {2, 12, 7, 0.5f, -8},
-        {2, 12, -1, 0, -8},    // limited to 0..1
-        {2, 12, 20, 1, -8},
-        {12, 2, 7, 0.5f, -8},  // finish below start: bound below the finish
+        {0, 0, 3, 0, -10},                           // equal heights: no progress, bound below world 0
+        {5, 5, 9, 0, -10},                           // still below world 0, not below the markers
+        {2, 12, 7, 0.5f, -8}, {2, 12, -1, 0, -8},    // limited to 0..1
+        {2, 12, 20, 1, -8},   {12, 2, 7, 0.5f, -8},  // finish below start: bound below the finish
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " finish " << c.finish << " y " << c.y);

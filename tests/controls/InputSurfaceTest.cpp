@@ -97,8 +97,12 @@ TEST_F(InputSurfaceTest, TheMovesOfAFrameMakeOneDragAndPressAndReleaseStayAround
     using T = hop::PointerType;
     frame({{T::Down, {500, 900}}, {T::Move, {505, 890}}, {T::Move, {510, 880}}});
     frame({{T::Move, {530, 860}}, {T::Move, {510, 880}}});  // away and back: at the last drag's place
-    frame({{T::Move, {520, 800}}, {T::Move, {520, 760}}, {T::Move, {520, 700}}, {T::Up, {520, 700}},
-           {T::Down, {100, 100}}, {T::Move, {90, 120}}});
+    frame({{T::Move, {520, 800}},
+           {T::Move, {520, 760}},
+           {T::Move, {520, 700}},
+           {T::Up, {520, 700}},
+           {T::Down, {100, 100}},
+           {T::Move, {90, 120}}});
     EXPECT_EQ(rec_.calls, (std::vector<std::string>{"down", "drag", "drag", "drag", "up", "down", "drag"}));
     EXPECT_EQ(rec_.deltas, (std::vector<hop::Vec2>{{10, -20}, {0, 0}, {10, -180}, {-10, 20}}))
         << "from the press, then each from the drag before it";

@@ -49,7 +49,9 @@ protected:
         trampoline->EnableControlPin();
         player->SetState(State::Start);
     }
-    hop::Vec3 BallLocal() const { return trampoline->transform().InverseTransformPoint(player->transform().Position()); }
+    hop::Vec3 BallLocal() const {
+        return trampoline->transform().InverseTransformPoint(player->transform().Position());
+    }
 
     TrampolineDefault* trampoline = nullptr;
     Player* player = nullptr;

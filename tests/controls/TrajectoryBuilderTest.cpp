@@ -22,9 +22,7 @@ protected:
         b_ = TrajectoryBuilder::Instance();
     }
     void TearDown() override { hop::Engine::Reset(); }
-    float Alpha(size_t i) const {
-        return b_->Points()[i]->GetComponent<hop::SpriteRenderer>()->Opacity();
-    }
+    float Alpha(size_t i) const { return b_->Points()[i]->GetComponent<hop::SpriteRenderer>()->Opacity(); }
     void Settle() { hoptest::RunFrames(20); }  // fades take 0.25 s
     hoptest::TempDir dir_;
     TrajectoryBuilder* b_ = nullptr;

@@ -13,10 +13,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Json.h"
-#include "platform/engine/Resources.h"
-#include "platform/engine/Template.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "support/TestSupport.h"
 

@@ -44,10 +44,8 @@ TEST(HubTest, UnsubscribeRemovesTheLastEqualRegistration) {
         std::istringstream in(c.ops);
         for (std::string op; in >> op;) {
             Listener* t = op[1] == 'A' ? &a : &b;
-            if (op[0] == '+')
-                Hub::LevelLoaded.Subscribe<&Listener::On>(t);
-            else
-                Hub::LevelLoaded.Unsubscribe<&Listener::On>(t);
+            if (op[0] == '+') Hub::LevelLoaded.Subscribe<&Listener::On>(t);
+            else Hub::LevelLoaded.Unsubscribe<&Listener::On>(t);
         }
         Hub::LevelLoaded.Raise(1);
         EXPECT_EQ(calls, c.calls) << c.ops;
@@ -68,8 +66,7 @@ TEST(HubTest, RaiseCallsASnapshot) {
     };
     auto& evt = Hub::LevelLoaded;
     const Case cases[] = {
-        {"A removes itself", [&](Listener& a, Listener&, Listener&) { evt.Unsubscribe<&Listener::On>(&a); }, "AB",
-         "B"},
+        {"A removes itself", [&](Listener& a, Listener&, Listener&) { evt.Unsubscribe<&Listener::On>(&a); }, "AB", "B"},
         {"A removes B", [&](Listener&, Listener& b, Listener&) { evt.Unsubscribe<&Listener::On>(&b); }, "AB", "A"},
         {"A adds C", [&](Listener&, Listener&, Listener& c) { evt.Subscribe<&Listener::On>(&c); }, "AB", "ABC"},
         {"A adds itself again", [&](Listener& a, Listener&, Listener&) { evt.Subscribe<&Listener::On>(&a); }, "AB",
@@ -131,11 +128,16 @@ TEST(HubTest, EveryListIsTracedWithItsPayload) {
          R"("AdAvailable","args":[{"AdType":"Rewarded","Network":"Local","Placement":"Skip","Result":"Watched"}])"},
         {[&] { Hub::AdStarted.Raise(AdWatchedData{}); },
          R"("AdStarted","args":[{"AdType":"Unknown","Network":"","Placement":"","Result":""}])"},
-        {[&] { Hub::AdWatch.Raise(AdWatchedData{AdType::Banner, "n", "p \"q\"", "r"}); },
+        {[&] {
+             Hub::AdWatch.Raise(AdWatchedData{AdType::Banner, "n", "p \"q\"", "r"});
+         },
          R"("AdWatch","args":[{"AdType":"Banner","Network":"n","Placement":"p \"q\"","Result":"r"}])"},
         {[] { Hub::TrackFacebookEvent.Raise("level_start"); }, R"("TrackFacebookEvent","args":["level_start"])"},
         {[] { ControlPanelEvents::PointerDown.Raise(); }, R"("ControlPanel.PointerDown","args":[])"},
-        {[] { ControlPanelEvents::Drag.Raise(hop::Vec2{1.5f, -2}); }, R"("ControlPanel.Drag","args":[[1.5,-2]])"},
+        {[] {
+             ControlPanelEvents::Drag.Raise(hop::Vec2{1.5f, -2});
+         },
+         R"("ControlPanel.Drag","args":[[1.5,-2]])"},
         {[] { ControlPanelEvents::PointerUp.Raise(); }, R"("ControlPanel.PointerUp","args":[])"},
         {[] { ControlPinEvents::Launch.Raise(2); }, R"("ControlPin.Launch","args":[2])"},
         {[] { FollowPlayerEvents::ChangeSpeed.Raise(0.5f); }, R"("FollowPlayer.ChangeSpeed","args":[0.5])"},

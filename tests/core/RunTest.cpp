@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
-#include <vector>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
@@ -72,8 +72,8 @@ TEST_F(RunTest, CorruptStoreIsKeptAsideAndReplacedByANewRecord) {
     struct Case {
         const char* name;
         std::string fileText;
-        const char* keptKey;      // side copy inside the store, or null
-        const char* keptFile;     // side copy beside the store, or null
+        const char* keptKey;   // side copy inside the store, or null
+        const char* keptFile;  // side copy beside the store, or null
         std::string keptText;
     };
     const Case cases[] = {
@@ -136,11 +136,11 @@ TEST_F(RunTest, BadFileArgumentsTouchNothing) {
         int rc;
         const char* message;
     };
-    for (const Store& c : {Store{"/dev/null", 1, "--save /dev/null is not a regular file"},
-                           Store{fifo, 1, "is not a regular file"},
-                           Store{dir.File("plain/S"), 1, "the player record could not be saved"}}) {
-        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --frames 5 --assets '" + HOPLINE_ASSETS_DIR +
-                          "' --save '" + c.file + "' 2> '" + dir.File("log") + "'";
+    for (const Store& c :
+         {Store{"/dev/null", 1, "--save /dev/null is not a regular file"}, Store{fifo, 1, "is not a regular file"},
+          Store{dir.File("plain/S"), 1, "the player record could not be saved"}}) {
+        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --frames 5 --assets '" +
+                          HOPLINE_ASSETS_DIR + "' --save '" + c.file + "' 2> '" + dir.File("log") + "'";
         EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), c.rc) << c.file;
         hop::ReadTextFile(dir.File("log"), log);
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
@@ -167,8 +167,8 @@ TEST_F(RunTest, ARecordingReplaysWithItsFrameTimes) {
     for (std::string& trace : traces) {
         std::remove(store.c_str());
         std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --assets '" + HOPLINE_ASSETS_DIR +
-                          "' --save '" + store + "' --input '" + dir.File("rec.json") + "' --trace '" +
-                          dir.File("t") + "' --dump-state '" + dir.File("d") + "' 2> '" + dir.File("log") + "'";
+                          "' --save '" + store + "' --input '" + dir.File("rec.json") + "' --trace '" + dir.File("t") +
+                          "' --dump-state '" + dir.File("d") + "' 2> '" + dir.File("log") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         hop::ReadTextFile(dir.File("t"), trace);
         std::string dump;
@@ -191,8 +191,8 @@ TEST_F(RunTest, KilledRunsNeverBreakTheRecord) {
         if (pid == 0) {
             if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
             std::string assets = HOPLINE_ASSETS_DIR, lv = std::to_string(level);
-            execl(HOPLINE_BINARY, HOPLINE_BINARY, "--headless", "--offline", "--frames", "3", "--assets", assets.c_str(),
-                  "--save", file.c_str(), "--level", lv.c_str(), static_cast<char*>(nullptr));
+            execl(HOPLINE_BINARY, HOPLINE_BINARY, "--headless", "--offline", "--frames", "3", "--assets",
+                  assets.c_str(), "--save", file.c_str(), "--level", lv.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;

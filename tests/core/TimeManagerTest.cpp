@@ -37,15 +37,15 @@ TEST(TimeManagerTest, AnnouncesIdleTimeFromTheLastRelease) {
         std::vector<float> heard;
     };
     const Case cases[] = {
-        {". . .", {}},                                  // before the first release nothing is announced
-        {"d . .", {}},                                  // a press alone starts nothing
-        {"u . .", {0.25f, 0.5f, 0.75f}},                // from the release's own frame upward
-        {"u . d . .", {0.25f, 0.5f}},                   // a press stops the announcements at once
-        {"u . d u .", {0.25f, 0.5f, 0.25f, 0.5f}},      // ... and the release after it counts from zero
-        {"u . u .", {0.25f, 0.5f, 0.75f, 1.0f}},        // a second release continues the count
-        {"u . s .", {0.25f, 0.5f, 0.25f, 0.5f}},        // a level start clears the count, which goes on
-        {"s . u", {0.25f}},                             // a level start does not start the count
-        {"u du .", {0.25f, 0.25f, 0.5f}},               // press and release in one frame
+        {". . .", {}},                              // before the first release nothing is announced
+        {"d . .", {}},                              // a press alone starts nothing
+        {"u . .", {0.25f, 0.5f, 0.75f}},            // from the release's own frame upward
+        {"u . d . .", {0.25f, 0.5f}},               // a press stops the announcements at once
+        {"u . d u .", {0.25f, 0.5f, 0.25f, 0.5f}},  // ... and the release after it counts from zero
+        {"u . u .", {0.25f, 0.5f, 0.75f, 1.0f}},    // a second release continues the count
+        {"u . s .", {0.25f, 0.5f, 0.25f, 0.5f}},    // a level start clears the count, which goes on
+        {"s . u", {0.25f}},                         // a level start does not start the count
+        {"u du .", {0.25f, 0.25f, 0.5f}},           // press and release in one frame
     };
     hoptest::TempDir dir;
     for (const Case& c : cases) {
@@ -62,9 +62,9 @@ TEST(TimeManagerTest, AnnouncesIdleTimeFromTheLastRelease) {
         hop::Engine::RemoveSystem(&input);
         EXPECT_EQ(a.heard, c.heard) << c.script;
         tm->gameObject()->SetActive(false);
-        EXPECT_EQ(ControlPanelEvents::PointerDown.Count() + ControlPanelEvents::PointerUp.Count() +
-                      Hub::LevelStarted.Count(),
-                  0u)
+        EXPECT_EQ(
+            ControlPanelEvents::PointerDown.Count() + ControlPanelEvents::PointerUp.Count() + Hub::LevelStarted.Count(),
+            0u)
             << "disabled, it hears nothing";
         hop::Engine::Reset();
     }

@@ -101,9 +101,9 @@ TEST_F(TuningSettingsTest, NotificationsCopyTheNamedValueOnly) {
         int changes;  // index into live(), or -1
     };
     const Case cases[] = {
-        {"SensetivityMultiplier", 0}, {"LaunchPower", 1}, {"DragDownLimit", 2}, {"EnableRadiusForPush", 3},
-        {"DragRoughness", 4},         {"EnableRaiusForPush", -1}, {"launchPower", -1}, {"Mass", -1},
-        {"", -1},
+        {"SensetivityMultiplier", 0}, {"LaunchPower", 1},   {"DragDownLimit", 2},
+        {"EnableRadiusForPush", 3},   {"DragRoughness", 4}, {"EnableRaiusForPush", -1},
+        {"launchPower", -1},          {"Mass", -1},         {"", -1},
     };
     DebugOptions& o = *DebugOptions::Current();
     for (const Case& c : cases) {

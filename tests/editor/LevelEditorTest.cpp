@@ -110,14 +110,41 @@ TEST_F(LevelEditorTest, EveryChangeUndoesToTheStartAndRedoesToTheEnd) {
     ASSERT_TRUE(editor->Open(2, error)) << error;
     const std::string start = editor->Text();
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"place", [&] { editor->Place("Coin", {0.4f, 2.2f}); }},
-        {"move", [&] { editor->MoveSelection({0.5f, -0.25f}); }},
-        {"rotate", [&] { editor->Select(3); editor->RotateSelection(15); }},
+        {"place",
+         [&] {
+             editor->Place("Coin", {0.4f, 2.2f});
+         }},
+        {"move",
+         [&] {
+             editor->MoveSelection({0.5f, -0.25f});
+         }},
+        {"rotate",
+         [&] {
+             editor->Select(3);
+             editor->RotateSelection(15);
+         }},
         {"scale", [&] { editor->ScaleSelection(1.5f); }},
         {"duplicate", [&] { editor->DuplicateSelection(); }},
-        {"paste", [&] { editor->Select(1); editor->Copy(); editor->Paste(); }},
-        {"delete", [&] { editor->Select(0); editor->Select(5, true); editor->DeleteSelection(); }},
-        {"drag", [&] { editor->Select(2); editor->BeginDrag(); editor->DragMove({0.1f, 0}); editor->DragMove({1, 1}); editor->EndDrag(); }},
+        {"paste",
+         [&] {
+             editor->Select(1);
+             editor->Copy();
+             editor->Paste();
+         }},
+        {"delete",
+         [&] {
+             editor->Select(0);
+             editor->Select(5, true);
+             editor->DeleteSelection();
+         }},
+        {"drag",
+         [&] {
+             editor->Select(2);
+             editor->BeginDrag();
+             editor->DragMove({0.1f, 0});
+             editor->DragMove({1, 1});
+             editor->EndDrag();
+         }},
         {"ideal shots", [&] { editor->SetIdealNumberShoots(7); }},
     };
     std::vector<std::string> states{start};

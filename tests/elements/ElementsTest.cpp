@@ -75,8 +75,8 @@ protected:
     }
 
     hop::GameObject* Make(const char* templ, hop::Vec3 at, float angleZ = 0) {
-        hop::GameObject* g = hop::Instantiate(hop::Resources::Load<hop::Template>(templ), at,
-                                              hop::Quat::Euler(0, 0, angleZ));
+        hop::GameObject* g =
+            hop::Instantiate(hop::Resources::Load<hop::Template>(templ), at, hop::Quat::Euler(0, 0, angleZ));
         EXPECT_TRUE(g) << templ;
         return g;
     }
@@ -306,7 +306,8 @@ TEST_F(ElementsTest, AWallSoundsWithItsPulseAsLoudAsItWasHit) {
         float speed;   // into the wall
         float volume;  // heard (0: nothing plays)
     };
-    for (const Case& c : {Case{0.5f, 0}, Case{7, sound->sound.volume * 7 / sound->fullSpeed}, Case{30, sound->sound.volume}}) {
+    for (const Case& c :
+         {Case{0.5f, 0}, Case{7, sound->sound.volume * 7 / sound->fullSpeed}, Case{30, sound->sound.volume}}) {
         SCOPED_TRACE(c.speed);
         heard.plays.clear();
         int64_t before = Light();

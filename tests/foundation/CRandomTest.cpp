@@ -46,12 +46,8 @@ const BitsRow kSample[] = {
 
 // Range(-100, 100): one raw value per call.
 const IntRow kSmallRange[] = {
-    {0, {45, 63, 53, 11, -59}},
-    {1, {-51, -78, -7, 54, 31}},
-    {42, {33, -72, -75, 4, -67}},
-    {-1, {-51, -78, -7, 54, 31}},
-    {-2147483648, {45, 63, 53, 11, -59}},
-    {2147483647, {45, 63, 53, 11, -59}},
+    {0, {45, 63, 53, 11, -59}},   {1, {-51, -78, -7, 54, 31}},          {42, {33, -72, -75, 4, -67}},
+    {-1, {-51, -78, -7, 54, 31}}, {-2147483648, {45, 63, 53, 11, -59}}, {2147483647, {45, 63, 53, 11, -59}},
 };
 
 // Range(-2147483648, 2147483647): wider than 2^31 - 1, two raw values per call.
@@ -66,12 +62,9 @@ const IntRow kLargeRange[] = {
 
 // Range(-2.5f, 7.25f), as float bits.
 const FloatRow kFloatRange[] = {
-    {0, {0x40929681u, 0x40af0169u, 0x409f9f82u}},
-    {1, {0xbd9a95f1u, 0xbfb5caa1u, 0x40036a27u}},
-    {42, {0x40807300u, 0xbf9025cfu, 0xbfa35a6au}},
-    {-1, {0xbd9a95f1u, 0xbfb5caa1u, 0x40036a27u}},
-    {-2147483648, {0x40929681u, 0x40af0169u, 0x409f9f82u}},
-    {2147483647, {0x40929681u, 0x40af0169u, 0x409f9f82u}},
+    {0, {0x40929681u, 0x40af0169u, 0x409f9f82u}},           {1, {0xbd9a95f1u, 0xbfb5caa1u, 0x40036a27u}},
+    {42, {0x40807300u, 0xbf9025cfu, 0xbfa35a6au}},          {-1, {0xbd9a95f1u, 0xbfb5caa1u, 0x40036a27u}},
+    {-2147483648, {0x40929681u, 0x40af0169u, 0x409f9f82u}}, {2147483647, {0x40929681u, 0x40af0169u, 0x409f9f82u}},
 };
 
 TEST(CRandomTest, SampleConstantIsThreeUlpsAboveTheReciprocal) {
@@ -148,7 +141,8 @@ TEST(CRandomTest, SetSeedRestartsAndDegenerateRanges) {
 
 TEST(CRandomTest, VectorRangeDrawsXYZFromTheGlobalGenerator) {
     hop::Random::InitState(11);
-    const float x = hop::Random::Range(0.0f, 1.0f), y = hop::Random::Range(-2.0f, 2.0f), z = hop::Random::Range(5.0f, 6.0f);
+    const float x = hop::Random::Range(0.0f, 1.0f), y = hop::Random::Range(-2.0f, 2.0f),
+                z = hop::Random::Range(5.0f, 6.0f);
     hop::Random::InitState(11);
     EXPECT_EQ(CRandom::Range(hop::Vec3(0, -2, 5), hop::Vec3(1, 2, 6)), hop::Vec3(x, y, z));
 }

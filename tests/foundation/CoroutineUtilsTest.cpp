@@ -76,10 +76,13 @@ TEST_F(CoroutineUtilsTest, SteppingRoutineTicksEachStepThenFinishes) {
 TEST_F(CoroutineUtilsTest, NonPositiveIncrementNeverFinishes) {
     int ticks = 0;
     bool done = false;
-    host->StartRoutine(CoroutineUtils::StartWaiting(1.0f, [&] { done = true; }, 0.0f, [&](float v) {
-        ++ticks;
-        EXPECT_EQ(v, 1.0f);  // counting down: remaining never falls
-    }, false));
+    host->StartRoutine(CoroutineUtils::StartWaiting(
+        1.0f, [&] { done = true; }, 0.0f,
+        [&](float v) {
+            ++ticks;
+            EXPECT_EQ(v, 1.0f);  // counting down: remaining never falls
+        },
+        false));
     hoptest::RunFrames(10, 0.05f);
     EXPECT_FALSE(done);
     EXPECT_EQ(ticks, 10) << "one step per frame";

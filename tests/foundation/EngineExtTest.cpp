@@ -82,8 +82,14 @@ TEST(EngineExtMathTest, LayerMasks) {
     const struct {
         uint32_t mask;
         int32_t layer;
-    } cases[] = {{1u, 0}, {8u, 3}, {1u << 20, 20}, {0x80000000u, 31}, {6u, 2}, {0u, INT32_MIN},
-                 {0x01FFFFFFu, 25} /* rounds up to 2^25 as a float */, {0xFFFFFFFFu, 32}};
+    } cases[] = {{1u, 0},
+                 {8u, 3},
+                 {1u << 20, 20},
+                 {0x80000000u, 31},
+                 {6u, 2},
+                 {0u, INT32_MIN},
+                 {0x01FFFFFFu, 25} /* rounds up to 2^25 as a float */,
+                 {0xFFFFFFFFu, 32}};
     for (const auto& tc : cases) EXPECT_EQ(EngineExt::MaskToLayer(tc.mask), tc.layer) << std::hex << tc.mask;
     for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(EngineExt::MaskToLayer(1u << bit), bit);
 }
@@ -96,7 +102,8 @@ TEST(EngineExtMathTest, HexToColor) {
     ASSERT_TRUE(spaced);
     EXPECT_EQ(*spaced, hop::Color(0x0f / 255.0f, 0xa0 / 255.0f, 0x0b / 255.0f, 1.0f));
     EXPECT_EQ(EngineExt::HexToColor("FF8000AA")->a, 1.0f) << "characters past six are ignored";
-    for (const char* bad : {"#FF8000", "FF80", "GG8000", "FF  00", "0xFF00"}) EXPECT_FALSE(EngineExt::HexToColor(bad)) << bad;
+    for (const char* bad : {"#FF8000", "FF80", "GG8000", "FF  00", "0xFF00"})
+        EXPECT_FALSE(EngineExt::HexToColor(bad)) << bad;
 }
 
 TEST(EngineExtMathTest, MoveTowardsPerChannel) {
@@ -233,8 +240,10 @@ TEST_F(EngineExtTest, RectInsetsMoveOneEdgeEach) {
     r->sizeDelta = {-100, -200};
     r->SetAnchoredPosition({5, -7});
     const hop::UiRect parent{{0, 0}, {1080, 1920}};
-    auto layout = [&] { return hop::RectTransform::LayoutIn(parent, r->anchorMin, r->anchorMax, r->pivot,
-                                                            r->AnchoredPosition(), r->sizeDelta); };
+    auto layout = [&] {
+        return hop::RectTransform::LayoutIn(parent, r->anchorMin, r->anchorMax, r->pivot, r->AnchoredPosition(),
+                                            r->sizeDelta);
+    };
     const hop::UiRect before = layout();
     EngineExt::SetLeft(*r, 10);
     EXPECT_EQ(layout(), (hop::UiRect{{10, before.min.y}, before.max}));

@@ -49,7 +49,8 @@ TEST_F(PhysicsExtTest, LinecastHitsMaskedCollidersWithinTheSegmentIntoTheCallers
         SCOPED_TRACE(testing::Message() << tc.a.x << "," << tc.a.y << " -> " << tc.b.x << " mask " << tc.mask);
         const int32_t n = PhysicsExt::LinecastNonAlloc(tc.a, tc.b, hits, tc.mask);
         ASSERT_EQ(n, static_cast<int32_t>(tc.boxes.size()));
-        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(hits[static_cast<size_t>(i)].collider, boxes[tc.boxes[static_cast<size_t>(i)]]);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(hits[static_cast<size_t>(i)].collider, boxes[tc.boxes[static_cast<size_t>(i)]]);
     }
     std::array<hop::RaycastHit, 2> small{};
     EXPECT_EQ(PhysicsExt::LinecastNonAlloc({0, 0, 0}, {10, 0, 0}, small, hop::kAllLayers), 2) << "at most the array";

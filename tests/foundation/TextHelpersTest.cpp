@@ -34,9 +34,9 @@ TEST(StringCacheTest, SameTextObjectPerValueUntilPurged) {
 
 TEST(StringCacheTest, MemoryEstimateCountsUtf16CodeUnits) {
     StringCache::PurgeCache();
-    StringCache::CachedString(12345);                 // 5 units
-    StringCache::Cache[1] = "\xC3\xA9t\xC3\xA9";        // "été": 3 units in 5 bytes
-    StringCache::Cache[2] = "\xF0\x9F\x8E\x88";        // one balloon: a surrogate pair, 2 units
+    StringCache::CachedString(12345);             // 5 units
+    StringCache::Cache[1] = "\xC3\xA9t\xC3\xA9";  // "été": 3 units in 5 bytes
+    StringCache::Cache[2] = "\xF0\x9F\x8E\x88";   // one balloon: a surrogate pair, 2 units
     EXPECT_EQ(StringCache::CalculateMemory(), 3 * 4 + 2 * (5 + 3 + 2));
     StringCache::PurgeCache();
     EXPECT_EQ(StringCache::CalculateMemory(), 0);
@@ -67,10 +67,15 @@ TEST(CSharpExtTest, FirstLetterCaseOnCodePoints) {
         {"Hello", "hello", "Hello"},
         {"hello", "hello", "Hello"},
         {"7up", "7up", "7up"},
-        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},        // Été / été
-        {"\xD0\xB4\xD0\xB0", "\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\xB0"},            // да / Да
-        {"\xF0\x9F\x8E\x88x", "\xF0\x9F\x8E\x88x", "\xF0\x9F\x8E\x88x"},        // not a letter
-        {"\xFF" "abc", "\xFF" "abc", "\xFF" "abc"},                            // malformed: left alone
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // Été / été
+        {"\xD0\xB4\xD0\xB0", "\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\xB0"},     // да / Да
+        {"\xF0\x9F\x8E\x88x", "\xF0\x9F\x8E\x88x", "\xF0\x9F\x8E\x88x"},  // not a letter
+        {"\xFF"
+         "abc",
+         "\xFF"
+         "abc",
+         "\xFF"
+         "abc"},  // malformed: left alone
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.in);
@@ -129,7 +134,7 @@ TEST(CSharpExtTest, ReplaceWholeWordOutsideSpriteTags) {
         {"<sprite>x</sprite>coin<b>", "coin", "gem", RegexOptions::None, "<sprite>x</sprite>gem<b>"},
         {"<SPRITE>coin</SPRITE>", "coin", "gem", RegexOptions::IgnoreCase, "<SPRITE>coin</SPRITE>"},
         {"caf\xC3\xA9 caf", "caf", "bar", RegexOptions::None, "caf\xC3\xA9 bar"},  // \b knows é is a letter
-        {"x1 x2 y3", "x\\d", "[$&]", RegexOptions::None, "[x1] [x2] y3"},           // the word is a pattern
+        {"x1 x2 y3", "x\\d", "[$&]", RegexOptions::None, "[x1] [x2] y3"},          // the word is a pattern
         {"no match", "coin", "gem", RegexOptions::None, "no match"},
     };
     for (const auto& tc : cases) {

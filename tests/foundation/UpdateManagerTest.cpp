@@ -84,7 +84,7 @@ protected:
 
 struct RegistrationCase {
     const char* name;
-    bool activeBefore;          // registered and through one frame already
+    bool activeBefore;           // registered and through one frame already
     std::vector<char> requests;  // '+' Start, '-' Stop, made before the next frame
     int callsNextFrame;
 };

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "levels/LevelFixture.h"
 #include "elements/HitElements.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelFixture.h"
 #include "platform/engine/Json.h"
 
 using namespace leveltest;
@@ -28,7 +28,8 @@ std::set<std::string> BuilderIds() {
     auto t = hop::Resources::Load<hop::Template>("templates/LevelBuilder");
     for (const auto& c : t->Root()["components"])
         if (c["type"] == "ConfigBuilderManager")
-            for (const auto& p : c["itemList"]) ids.insert(p.get<std::string>().substr(std::string("templates/items/").size()));
+            for (const auto& p : c["itemList"])
+                ids.insert(p.get<std::string>().substr(std::string("templates/items/").size()));
     return ids;
 }
 
@@ -41,9 +42,10 @@ TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInTheP
     const std::set<std::string> plain = {"StartTrampoline", "Trampoline", "Goal", "Coin", "Wall"};
     std::set<std::string> met;
     const std::set<std::string> ids = BuilderIds();
-    const std::map<std::string, PrefabType> kinds = {
-        {"Trampoline", PrefabType::Trampoline}, {"StartTrampoline", PrefabType::Trampoline},
-        {"Wall", PrefabType::Platform}, {"Platform", PrefabType::Platform}};
+    const std::map<std::string, PrefabType> kinds = {{"Trampoline", PrefabType::Trampoline},
+                                                     {"StartTrampoline", PrefabType::Trampoline},
+                                                     {"Wall", PrefabType::Platform},
+                                                     {"Platform", PrefabType::Platform}};
 
     std::set<std::string> used;
     bool moves = false, spins = false, swings = false, shakes = false;
@@ -72,8 +74,10 @@ TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInTheP
             }
             if (!plain.count(d.UniqueId()) && !met.count(d.UniqueId())) fresh.insert(d.UniqueId());
             moves = moves || (d.MoverData().Present() && d.MoverData().Use);
-            spins = spins || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) == 360);
-            swings = swings || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) != 360);
+            spins =
+                spins || (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) == 360);
+            swings = swings ||
+                     (d.RotatorData().Present() && d.RotatorData().Use && std::abs(d.RotatorData().Angle.z) != 360);
             shakes = shakes || (d.ShakerData().Present() && d.ShakerData().Use);
         }
         EXPECT_EQ(starts, 1);
@@ -125,8 +129,7 @@ TEST_F(AuthoredLevelsTest, EachLevelBuildsInTheMainSceneWithoutAMessage) {
         ASSERT_NE(builder, nullptr);
         auto level = hop::Resources::Load<LevelConfig>(ConfigBuilderManager::LevelPath(n));
         EXPECT_EQ(builder->Items().size(), level->ItemDataList.size());
-        for (const std::string& line : log.Lines())
-            EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+        for (const std::string& line : log.Lines()) EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
     }
     hop::Engine::Reset();
 }

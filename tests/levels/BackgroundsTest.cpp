@@ -30,7 +30,8 @@ class BackgroundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_.Write("backgrounds/textures/Tall.png", PngHeader(512, 2048));
-        dir_.Write("backgrounds/Tall.json", R"({"id": "Tall", "texture": "backgrounds/textures/Tall", "color": [1, 0.5, 0.5, 1]})");
+        dir_.Write("backgrounds/Tall.json",
+                   R"({"id": "Tall", "texture": "backgrounds/textures/Tall", "color": [1, 0.5, 0.5, 1]})");
         dir_.Write("backgrounds/Plain.json", R"({"id": "Plain", "color": [0.2, 0.4, 0.6, 1]})");
         dir_.Write("backgrounds/Other.json", R"({"id": "Other", "color": [1, 1, 1, 1]})");
         dir_.Write("materials/Background.json", R"({"color": "#ffffff"})");
@@ -43,7 +44,8 @@ protected:
     Backgrounds* Make(const std::string& list, int tiles = 4) {
         dir_.Write("templates/Backgrounds.json", R"({"name": "Backgrounds", "components": [{"type": "Backgrounds",
             "backgroundPrefab": "templates/Tile", "backgroundMaterial": "materials/Background",
-            "textureAmount": )" + std::to_string(tiles) + R"(, "backgroundDataList": )" + list + "}]}");
+            "textureAmount": )" + std::to_string(tiles) +
+                                                     R"(, "backgroundDataList": )" + list + "}]}");
         hop::GameObject* g = hop::Instantiate(hop::Resources::Load<hop::Template>("templates/Backgrounds"));
         return g ? g->GetComponent<Backgrounds>() : nullptr;
     }
@@ -98,7 +100,8 @@ TEST_F(BackgroundsTest, RandomBackgroundsNeverRepeatTheOneInUse) {
         EXPECT_FALSE(first.empty());
         Backgrounds::SetRandom.Raise();
         EXPECT_NE(Backgrounds::CurrBackgroundId, first);
-        EXPECT_EQ(bg->backgroundMaterial->Color(), Backgrounds::GetBackgroundDataById(Backgrounds::CurrBackgroundId)->color);
+        EXPECT_EQ(bg->backgroundMaterial->Color(),
+                  Backgrounds::GetBackgroundDataById(Backgrounds::CurrBackgroundId)->color);
     }
 }
 

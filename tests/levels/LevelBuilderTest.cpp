@@ -128,7 +128,7 @@ TEST_F(LevelBuilderTest, ACustomListTooShortToDrawFromStillGivesALevel) {
         std::vector<int32_t> expectSecond;
     };
     const Case cases[] = {
-        {"[2]", {2}, {2}},           // the one entry is played again
+        {"[2]", {2}, {2}},             // the one entry is played again
         {"[]", {1, 2, 3}, {1, 2, 3}},  // any authored level
     };
     for (const Case& c : cases) {

@@ -78,18 +78,29 @@ TEST_F(LevelCheckTest, EachLayoutFaultIsFoundOnTheItemThatHasIt) {
          "unknown item id \"Bogus\"", true},
         {"second start", [](auto& l) { l.push_back(Place("StartTrampoline", PrefabType::Trampoline, 0, 5.5f)); },
          "2 start trampolines", false},
-        {"no goal",
-         [](auto& l) { std::erase_if(l, [](const ItemData& d) { return d.UniqueId() == "Goal"; }); }, "no goal",
-         false},
+        {"no goal", [](auto& l) { std::erase_if(l, [](const ItemData& d) { return d.UniqueId() == "Goal"; }); },
+         "no goal", false},
         {"past the view", [](auto& l) { l.push_back(Place("Coin", PrefabType::InteractiveElement, 3.6f, 0)); },
          "reaches past the camera's width", true},
         {"inside a wall", [](auto& l) { l.push_back(Place("Cube", PrefabType::InteractiveElement, -2.7f, 0.5f)); },
          "overlaps item", true},
-        {"on a coin", [](auto& l) { const hop::Vec3 c = Where(l, "Coin"); l.push_back(Place("Cube", PrefabType::InteractiveElement, c.x, c.y)); },
+        {"on a coin",
+         [](auto& l) {
+             const hop::Vec3 c = Where(l, "Coin");
+             l.push_back(Place("Cube", PrefabType::InteractiveElement, c.x, c.y));
+         },
          "overlaps item", true},
-        {"lid on the goal", [](auto& l) { const hop::Vec3 g = Where(l, "Goal"); l.push_back(Place("Platform", PrefabType::Platform, g.x - 0.2f, g.y + 3.0f)); },
+        {"lid on the goal",
+         [](auto& l) {
+             const hop::Vec3 g = Where(l, "Goal");
+             l.push_back(Place("Platform", PrefabType::Platform, g.x - 0.2f, g.y + 3.0f));
+         },
          "the goal is covered from above", false},
-        {"pin near a wall", [](auto& l) { const hop::Vec3 g = Where(l, "Goal"); l.push_back(Place("Trampoline", PrefabType::Trampoline, 1.0f, g.y + 5)); },
+        {"pin near a wall",
+         [](auto& l) {
+             const hop::Vec3 g = Where(l, "Goal");
+             l.push_back(Place("Trampoline", PrefabType::Trampoline, 1.0f, g.y + 5));
+         },
          "from the wall", true},
     };
     ConfigBuilderManager* builder = Start(1);

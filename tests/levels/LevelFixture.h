@@ -73,7 +73,8 @@ inline void WriteWorld(const hoptest::TempDir& dir, const std::string& customLis
                          "templates/items/Start", "templates/items/Goal"],
             "defaultParent": "Default", "trampolines": "Trampolines",
             "interactiveElements": "InteractiveElements", "platforms": "Platforms",
-            "customLevelList": )" + customList + R"(}],
+            "customLevelList": )" + customList +
+                                            R"(}],
         "children": [{"name": "Default"}, {"name": "Trampolines"}, {"name": "InteractiveElements"},
                      {"name": "Platforms"}]})");
 }

@@ -18,10 +18,9 @@ class LevelProgressTest : public ::testing::Test {
 protected:
     void TearDown() override { hop::Engine::Reset(); }
     void Entry(const std::string& name, int level, const std::string& next) {
-        dir_.Write("progress/" + name + ".json", R"({"levelNumber": )" + std::to_string(level) +
-                                                      R"(, "progressData": "progress/Reward")" +
-                                                      (next.empty() ? "" : R"(, "nextLevelProgressData": "progress/)" + next + "\"") +
-                                                      "}");
+        dir_.Write("progress/" + name + ".json",
+                   R"({"levelNumber": )" + std::to_string(level) + R"(, "progressData": "progress/Reward")" +
+                       (next.empty() ? "" : R"(, "nextLevelProgressData": "progress/)" + next + "\"") + "}");
     }
     LevelProgressManager* Make(const std::string& list) {
         dir_.Write("templates/Progress.json", R"({"name": "P", "components": [{"type": "LevelProgressManager",
@@ -49,8 +48,8 @@ TEST_F(LevelProgressTest, FindsTheFirstSegmentHoldingALevelAndHowFarAlongItLies)
         float fraction;
     };
     const Case cases[] = {
-        {1, 1, 0}, {3, 1, 0.5f}, {5, 1, 1},  // a shared boundary belongs to the first segment listed
-        {6, 5, 0.2f}, {10, 5, 1}, {11, 0, 0}, {0, 0, 0},
+        {1, 1, 0},    {3, 1, 0.5f}, {5, 1, 1},  // a shared boundary belongs to the first segment listed
+        {6, 5, 0.2f}, {10, 5, 1},   {11, 0, 0}, {0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -65,8 +64,8 @@ TEST_F(LevelProgressTest, FindsTheFirstSegmentHoldingALevelAndHowFarAlongItLies)
     }
 
     auto a = hop::Resources::Load<LevelProgressData>("progress/A");
-    EXPECT_FLOAT_EQ(a->GetPercentOfComplete(-4), 0);   // below the segment
-    EXPECT_FLOAT_EQ(a->GetPercentOfComplete(50), 1);   // above it
+    EXPECT_FLOAT_EQ(a->GetPercentOfComplete(-4), 0);  // below the segment
+    EXPECT_FLOAT_EQ(a->GetPercentOfComplete(50), 1);  // above it
     EXPECT_FLOAT_EQ(hop::Resources::Load<LevelProgressData>("progress/C")->GetPercentOfComplete(3), 1);  // no next
     auto same = hop::Resources::Load<LevelProgressData>("progress/Same");
     for (int level : {1, 7, 9}) EXPECT_FLOAT_EQ(same->GetPercentOfComplete(level), 0);

@@ -52,9 +52,13 @@ struct ScriptedProvider final : hop::AdProvider {
     bool Connected() const override { return true; }
     void SetListener(hop::AdListener* l) override { listener = l; }
     void Initialize(const std::string&) override {}
-    void Load(hop::AdFormat f, const std::string&) override { asked->push_back(std::string("load ") + hop::AdFormatName(f)); }
+    void Load(hop::AdFormat f, const std::string&) override {
+        asked->push_back(std::string("load ") + hop::AdFormatName(f));
+    }
     bool IsReady(hop::AdFormat, const std::string&) const override { return false; }
-    void Show(hop::AdFormat f, const std::string&) override { asked->push_back(std::string("show ") + hop::AdFormatName(f)); }
+    void Show(hop::AdFormat f, const std::string&) override {
+        asked->push_back(std::string("show ") + hop::AdFormatName(f));
+    }
     void HideBanner(const std::string&) override {}
     bool Showing(hop::AdFormat&) const override { return false; }
 };
@@ -115,8 +119,8 @@ TEST_F(AdsControllerTest, RewardedRequestsAreReportedAndTheNewestPairIsKept) {
     EXPECT_FLOAT_EQ(ads->TimeElapsed(), 0) << "a rewarded request resets the interstitial timer";
     Hub::ShowRewarded.Raise([&] { ++secondCalls; }, [&] { ++secondCalls; }, "Skip");
     Wait(30);
-    EXPECT_EQ(records.lines, (std::vector<std::string>{"AdStarted Rewarded Multiplier X 3 start",
-                                                       "AdStarted Rewarded Skip start"}));
+    EXPECT_EQ(records.lines,
+              (std::vector<std::string>{"AdStarted Rewarded Multiplier X 3 start", "AdStarted Rewarded Skip start"}));
     EXPECT_EQ(firstCalls + secondCalls, 0) << "no network: neither callback runs";
     EXPECT_FALSE(AdsController::IsRewardedLoaded());
 }
@@ -148,10 +152,10 @@ TEST_F(AdsControllerTest, NetworkNotificationsDriveRecordsCallbacksAndRetries) {
     // A banner loaded twice without a hide: available once, started and watched each time.
     net->listener->OnAdLoaded(hop::AdFormat::Banner, "b");
     net->listener->OnAdLoaded(hop::AdFormat::Banner, "b");
-    EXPECT_EQ(records.lines, (std::vector<std::string>{"AdAvailable Banner undefined success",
-                                                       "AdStarted Banner undefined start", "AdWatch Banner undefined watched",
-                                                       "AdStarted Banner undefined start",
-                                                       "AdWatch Banner undefined watched"}));
+    EXPECT_EQ(records.lines,
+              (std::vector<std::string>{"AdAvailable Banner undefined success", "AdStarted Banner undefined start",
+                                        "AdWatch Banner undefined watched", "AdStarted Banner undefined start",
+                                        "AdWatch Banner undefined watched"}));
     records.lines.clear();
 
     // Three interstitial load failures: reloads after 2, 4 and 8 s; a load resets the count.
@@ -198,7 +202,8 @@ TEST_F(AdsControllerTest, NetworkNotificationsDriveRecordsCallbacksAndRetries) {
             if (s == "reward") net->listener->OnAdRewardReceived("r");
             if (s == "clicked") net->listener->OnAdClicked(hop::AdFormat::Rewarded, "r");
             if (s == "hidden") net->listener->OnAdHidden(hop::AdFormat::Rewarded, "r");
-            if (s == "display failed") net->listener->OnAdDisplayFailed(hop::AdFormat::Rewarded, "r", hop::kAdErrorNotReady);
+            if (s == "display failed")
+                net->listener->OnAdDisplayFailed(hop::AdFormat::Rewarded, "r", hop::kAdErrorNotReady);
         }
         EXPECT_EQ(records.lines, c.lines) << c.steps.size();
         EXPECT_EQ(asked.front(), "show Rewarded");

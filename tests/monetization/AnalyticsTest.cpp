@@ -138,10 +138,13 @@ TEST_F(AnalyticsTest, AnEmptyPlacementWarnsOnceWithThePrefix) {
     std::vector<std::string> warnings;
     for (const std::string& l : log.Lines())
         if (l.rfind("warning: ", 0) == 0) warnings.push_back(l);
-    EXPECT_EQ(warnings, std::vector<std::string>{"warning: AnalyticsIntegration:: (Analytics) Placement not defined for Rewarded"});
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "warning: AnalyticsIntegration:: (Analytics) Placement not defined for Rewarded"});
     EXPECT_TRUE(log.Contains("info: AnalyticsIntegration:: (Analytics) Ad Started Rewarded: 1 undefined start"));
-    EXPECT_EQ(ReadEvents(dir.File("events.jsonl")).events,
-              std::vector<std::string>{R"(video_ads_started {"placement":"undefined","result":"start","network":"1","ad_type":"Rewarded"})"});
+    EXPECT_EQ(
+        ReadEvents(dir.File("events.jsonl")).events,
+        std::vector<std::string>{
+            R"(video_ads_started {"placement":"undefined","result":"start","network":"1","ad_type":"Rewarded"})"});
 }
 
 TEST_F(AnalyticsTest, BeforeTheServiceIsReadyLevelEventsAreOnlyLoggedButAdEventsGo) {
@@ -156,7 +159,8 @@ TEST_F(AnalyticsTest, BeforeTheServiceIsReadyLevelEventsAreOnlyLoggedButAdEvents
     EXPECT_TRUE(log.Contains("Level Started 1"));
     EXPECT_TRUE(log.Contains("Level Finish: 1; Result: Win;  Time: 0;"));
     EXPECT_EQ(ReadEvents(dir.File("events.jsonl")).events,
-              std::vector<std::string>{R"(video_ads_started {"placement":"Skip","result":"start","network":"1","ad_type":"Rewarded"})"});
+              std::vector<std::string>{
+                  R"(video_ads_started {"placement":"Skip","result":"start","network":"1","ad_type":"Rewarded"})"});
     EXPECT_EQ(hop::AppEvents::Activations(), 0);
 
     Start();

@@ -16,6 +16,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Time.h"
+#include "platform/net/WebRequest.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Audio.h"
 #include "platform/ui/Button.h"
@@ -24,7 +25,6 @@
 #include "support/TestSupport.h"
 #include "ui/ConnectionProbe.h"
 #include "ui/UiStateDump.h"
-#include "platform/net/WebRequest.h"
 
 using namespace Root::Scripts;
 using Monetization::AdsController;
@@ -71,8 +71,9 @@ protected:
         hoptest::ResetEngine(dir.Path());
         hop::Engine::LoadScene("scenes/S");
         gameClicks = 0;
-        hop::Engine::ActiveScene()->Find("Game/gameBtn")->GetComponent<hop::Button>()->OnClick.Subscribe(
-            [](void*) { ++gameClicks; });
+        hop::Engine::ActiveScene()->Find("Game/gameBtn")->GetComponent<hop::Button>()->OnClick.Subscribe([](void*) {
+            ++gameClicks;
+        });
         hop::Audio::SetVolume(1);
     }
     void TearDown() override {
@@ -92,8 +93,9 @@ protected:
         const hop::Json dump = UI::UiStateDump::Dump();
         for (const hop::Json& b : dump["buttons"]) {
             if (b["name"] != name) continue;
-            if (centre) *centre = {b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2,
-                                   b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2};
+            if (centre)
+                *centre = {b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2,
+                           b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2};
             if (blocked) *blocked = b["blocked"].get<bool>();
             return true;
         }
@@ -113,7 +115,8 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
     Frames(0.4f);
     EXPECT_FALSE(AdsController::IsRewardedLoaded()) << "the fill takes 0.5 s";
     int early = 0;
-    Hub::ShowRewarded.Raise(nullptr, [&] { ++early; }, "Skip");
+    Hub::ShowRewarded.Raise(
+        nullptr, [&] { ++early; }, "Skip");
     EXPECT_EQ(early, 1) << "nothing to display yet: the failure callback at once";
     EXPECT_TRUE(ShownAd().is_null());
     Frames(0.2f);
@@ -143,9 +146,9 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
         Tap(close);
         EXPECT_EQ(successes, watch ? 1 : 0);
         EXPECT_EQ(failures, watch ? 0 : 1);
-        EXPECT_EQ(records.lines, (std::vector<std::string>{"AdStarted Rewarded Skip start",
-                                                           watch ? "AdWatch Rewarded Skip watched"
-                                                                 : "AdWatch Rewarded Skip canceled"}));
+        EXPECT_EQ(records.lines, (std::vector<std::string>{
+                                     "AdStarted Rewarded Skip start",
+                                     watch ? "AdWatch Rewarded Skip watched" : "AdWatch Rewarded Skip canceled"}));
         EXPECT_TRUE(ShownAd().is_null());
         EXPECT_EQ(hop::Audio::Volume(), 1);
         EXPECT_FALSE(Button("adCloseBtn"));
@@ -208,7 +211,8 @@ TEST_F(HouseAdsTest, WithNothingInFlightTheNetworkServicesAllocateNothingPerFram
     auto* host = hop::Engine::ActiveScene()->FindFirst<AdsController>();
     host->StartRoutine(UI::CheckInternetConnection([&](bool) { answered = true; }));
     // Fills, the probe and the post all done; a house ad then shows its countdown.
-    for (int i = 0; i < 300 && (!answered || hop::EventUploader::Pending() > 0 || !AdsController::IsRewardedLoaded()); ++i) {
+    for (int i = 0; i < 300 && (!answered || hop::EventUploader::Pending() > 0 || !AdsController::IsRewardedLoaded());
+         ++i) {
         hoptest::RunFrames(1);
         usleep(1000);
     }

@@ -19,7 +19,9 @@ const std::string kGolden = (kPlay / "golden.json").string();
 
 int LevelCount() {
     int n = 0;
-    while (std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json")) ++n;
+    while (
+        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
+        ++n;
     return n;
 }
 
@@ -49,13 +51,15 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
     ASSERT_TRUE(hop::ReadTextFile(path, text)) << "no winning line committed for level " << level;
     hop::Json line;
     ASSERT_TRUE(hop::ParseJson(text, line, err)) << err;
-    const int frames = line.contains("frames") ? line["frames"].get<int>() : line["events"].back()["frame"].get<int>() + 400;
+    const int frames =
+        line.contains("frames") ? line["frames"].get<int>() : line["events"].back()["frame"].get<int>() + 400;
 
     hoptest::TempDir dir;
     const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --seed 1 --level " +
                             std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
                             HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + path +
-                            "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> /dev/null";
+                            "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") +
+                            "' 2> /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::string trace, dump;
     ASSERT_TRUE(hop::ReadTextFile(dir.File("trace"), trace));
@@ -65,7 +69,8 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
     hop::Json state;
     ASSERT_TRUE(hop::ParseJson(dump, state, err)) << err;
     hop::Json play;
-    for (const char* key : {"frames", "time", "level", "ball", "player", "coinCollectedAtLevel"}) play[key] = state[key];
+    for (const char* key : {"frames", "time", "level", "ball", "player", "coinCollectedAtLevel"})
+        play[key] = state[key];
     const std::string hash = Hash(trace + "\n--\n" + play.dump());
 
     hop::Json golden = ReadGolden();
@@ -75,11 +80,14 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
         return;
     }
     const std::string want = golden.value(script, std::string("(none)"));
-    EXPECT_EQ(hash, want) << script << ": the replay's trace and final state are not the committed ones. If the "
-                          << "change of behaviour is meant, run tools/rebless-golden and commit tests/play/golden.json.";
+    EXPECT_EQ(hash, want)
+        << script << ": the replay's trace and final state are not the committed ones. If the "
+        << "change of behaviour is meant, run tools/rebless-golden and commit tests/play/golden.json.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Authored, GoldenReplayTest, ::testing::Range(1, LevelCount() + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -42,9 +42,10 @@ AdRun Play(const hoptest::HttpServer& server, hop::Vec2 button, const std::strin
     tap(850, {960, 1590});  // adCloseBtn: the card's upper right corner
     dir.Write("input.json", hop::Json{{"events", events}}.dump());
     const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --level 1 --frames 1000 --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + dir.File("input.json") +
-                            "' --ads house --probe-url " + server.Url("/") + " --events '" + dir.File("events.jsonl") +
-                            "' --dump-state '" + dir.File("dump") + "' " + extra + " 2> '" + dir.File("log") + "'";
+                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" +
+                            dir.File("input.json") + "' --ads house --probe-url " + server.Url("/") + " --events '" +
+                            dir.File("events.jsonl") + "' --dump-state '" + dir.File("dump") + "' " + extra + " 2> '" +
+                            dir.File("log") + "'";
     AdRun run;
     run.rc = std::system(cmd.c_str());
     hop::ReadTextFile(dir.File("log"), run.log);

@@ -25,7 +25,8 @@ struct HudRun {
     std::vector<std::pair<std::string, float>> Sounds() const {
         std::vector<std::pair<std::string, float>> out;
         for (const hop::Json& e : trace)
-            if (e["event"] == "Audio.Play") out.emplace_back(e["args"][0].get<std::string>(), e["args"][1].get<float>());
+            if (e["event"] == "Audio.Play")
+                out.emplace_back(e["args"][0].get<std::string>(), e["args"][1].get<float>());
         return out;
     }
     int Count(const std::string& prefix) const {
@@ -52,9 +53,9 @@ struct HudRun {
 struct Options {
     int level = 1;
     int frames = 60;
-    std::string script;                            // a committed pull script, or none
-    std::vector<std::pair<int, hop::Json>> taps;   // (frame, [x, y]): press there, release a frame later
-    std::string record;                            // the stored player record, or a fresh profile
+    std::string script;                           // a committed pull script, or none
+    std::vector<std::pair<int, hop::Json>> taps;  // (frame, [x, y]): press there, release a frame later
+    std::string record;                           // the stored player record, or a fresh profile
 };
 
 HudRun Play(const Options& o) {
@@ -142,9 +143,9 @@ TEST(HudPlayTest, SettingsPopUpIsWorkedByTapsAndSwallowsTheRest) {
     ASSERT_FALSE(audio.is_null() || vibration.is_null() || close.is_null()) << open.dump["buttons"].dump();
 
     const int t = kLobby + 1;
-    const HudRun toggled = Play({.frames = t + 40,
-                                 .taps = {{t, settings}, {t + 5, audio}, {t + 10, vibration}, {t + 15, {540, 500}},
-                                          {t + 20, {540, 1700}}}});
+    const HudRun toggled = Play(
+        {.frames = t + 40,
+         .taps = {{t, settings}, {t + 5, audio}, {t + 10, vibration}, {t + 15, {540, 500}}, {t + 20, {540, 1700}}}});
     EXPECT_EQ(toggled.dump["popup"], "SettingsPopUp");
     EXPECT_EQ(toggled.Text("audioText"), "off");
     EXPECT_EQ(toggled.Text("vibrationText"), "off");
@@ -173,7 +174,8 @@ TEST(HudPlayTest, CollectingClicksAndTheCoinCounterTicksAsItCounts) {
     const HudRun shown = Play({.frames = complete, .script = "level_1_win.json"});
     const hop::Json collect = shown.Centre("collectBtn");
     ASSERT_FALSE(collect.is_null()) << shown.dump["buttons"].dump();
-    const HudRun paid = Play({.frames = complete + 90, .script = "level_1_win.json", .taps = {{complete + 1, collect}}});
+    const HudRun paid =
+        Play({.frames = complete + 90, .script = "level_1_win.json", .taps = {{complete + 1, collect}}});
     std::vector<int> ticks;
     int click = -1;
     for (const hop::Json& e : paid.trace) {

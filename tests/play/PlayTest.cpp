@@ -58,9 +58,9 @@ struct GameRun {
 
 GameRun PlayFile(int level, const std::string& scriptPath, int frames) {
     hoptest::TempDir dir;
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --level " + std::to_string(level) +
-                            " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR +
-                            "' --save '" + dir.File("store") + "' --input '" + scriptPath +
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --level " +
+                            std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
+                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + scriptPath +
                             "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +
                             dir.File("log") + "'";
     GameRun run;
@@ -80,7 +80,9 @@ GameRun PlayFile(int level, const std::string& scriptPath, int frames) {
     return run;
 }
 
-GameRun Play(int level, const std::string& script, int frames) { return PlayFile(level, (kScripts / script).string(), frames); }
+GameRun Play(int level, const std::string& script, int frames) {
+    return PlayFile(level, (kScripts / script).string(), frames);
+}
 
 // The position of the first item of the level file with this uniqueId, or null.
 hop::Json LevelItem(int level, const std::string& uniqueId) {
@@ -209,7 +211,9 @@ TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
         hop::Json events = hop::Json::array({{{"frame", kPress}, {"type", "down"}, {"x", 540}, {"y", 700}}});
         for (int f = 1; f <= kFrames; ++f)
             for (int i = 1; i <= perFrame; ++i)  // 20 px a frame, straight down
-                events.push_back({{"frame", kPress + f}, {"type", "move"}, {"x", 540},
+                events.push_back({{"frame", kPress + f},
+                                  {"type", "move"},
+                                  {"x", 540},
                                   {"y", 700 - 20.0 * (f - 1) - 20.0 * i / perFrame}});
         events.push_back({{"frame", kRelease}, {"type", "up"}, {"x", 540}, {"y", 300}});
         hoptest::TempDir dir;
@@ -227,7 +231,9 @@ TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
 // The authored levels, by their files.
 int LevelCount() {
     int n = 0;
-    while (std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json")) ++n;
+    while (
+        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
+        ++n;
     return n;
 }
 
@@ -245,7 +251,9 @@ TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, LevelCount() + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 std::vector<Event> Sounds(const GameRun& run, const std::string& name) {
     std::vector<Event> out;

@@ -48,7 +48,7 @@ struct ScreenRun {
 // Plays the level's script plus taps (each a press and, a frame later, a release at the button's
 // centre), for frames frames, with a fresh profile; no network unless flags say otherwise.
 ScreenRun PlayInput(int level, hop::Json input, const std::vector<std::pair<int, hop::Json>>& taps, int frames,
-               const std::string& flags) {
+                    const std::string& flags) {
     hoptest::TempDir dir;
     for (const auto& [frame, at] : taps) {
         input["events"].push_back({{"frame", frame}, {"type", "down"}, {"x", at[0]}, {"y", at[1]}});
@@ -56,10 +56,11 @@ ScreenRun PlayInput(int level, hop::Json input, const std::vector<std::pair<int,
     }
     const std::string in = dir.File("input.json");
     std::ofstream(in) << input.dump();
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless " + flags + " --seed 7 --level " + std::to_string(level) +
-                            " --frames " + std::to_string(frames) + " --assets '" + HOPLINE_ASSETS_DIR + "' --save '" +
-                            dir.File("store") + "' --input '" + in + "' --trace '" + dir.File("trace") +
-                            "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") + "'";
+    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless " + flags + " --seed 7 --level " +
+                            std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
+                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + in + "' --trace '" +
+                            dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") +
+                            "'";
     ScreenRun run;
     const int rc = std::system(cmd.c_str());
     hop::ReadTextFile(dir.File("log"), run.log);
@@ -104,7 +105,8 @@ TEST(ResultScreensTest, CollectingLevelOnePaysTheRewardOnceAndLoadsLevelTwo) {
     EXPECT_EQ(before.dump["player"]["softCurrency"], 0);
     // Segment 1 -> 5: level 1 stands at 0 and the bar fills to level 2's quarter.
     bool labelled = false;
-    for (const hop::Json& t : before.dump["texts"]) labelled = labelled || (t["name"] == "progressBarText" && t["text"] == "25%");
+    for (const hop::Json& t : before.dump["texts"])
+        labelled = labelled || (t["name"] == "progressBarText" && t["text"] == "25%");
     EXPECT_TRUE(labelled) << before.dump["texts"].dump();
 
     const hop::Json at = CentreOf(before, "collectBtn");
@@ -139,7 +141,8 @@ TEST(ResultScreensTest, RestartAfterTheSawReturnsToTheSameLevelWithNothingPaid) 
     EXPECT_FALSE(before.Button("skipBtn")) << "no rewarded ad is loaded";
     EXPECT_FALSE(before.Button("inGameSkipBtn"));
 
-    const ScreenRun run = Play(7, "level_7_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
+    const ScreenRun run =
+        Play(7, "level_7_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
     EXPECT_EQ(run.Count("Restart"), 1);
     EXPECT_EQ(run.Count("LoadNextLevel"), 0);
     EXPECT_EQ(run.Count("LevelLoaded"), 1) << "a restart rebuilds nothing";
@@ -155,8 +158,9 @@ TEST(ResultScreensTest, TapsOnAResultScreenReachNothingBeneath) {
     // Two taps on the failed screen's empty area: nothing reaches the control panel (nor, through it, the
     // idle timer).
     constexpr int kFrame = 400;
-    ScreenRun run = Play(7, "level_7_saw.json", {{kFrame, hop::Json::array({540, 1500})}, {kFrame + 5, hop::Json::array({200, 300})}},
-                   kFrame + 20);
+    ScreenRun run =
+        Play(7, "level_7_saw.json",
+             {{kFrame, hop::Json::array({540, 1500})}, {kFrame + 5, hop::Json::array({200, 300})}}, kFrame + 20);
     EXPECT_EQ(run.dump["screen"], "LevelFailed");
     for (int f : run.Frames("ControlPanel.PointerDown")) EXPECT_LT(f, kFrame);
     for (int f : run.Frames("ControlPanel.PointerUp")) EXPECT_LT(f, kFrame);
@@ -171,7 +175,8 @@ protected:
     ScreenRun At(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frame) {
         return Play(level, script, taps, frame, Flags());
     }
-    ScreenRun AtInput(int level, const hop::Json& input, const std::vector<std::pair<int, hop::Json>>& taps, int frame) {
+    ScreenRun AtInput(int level, const hop::Json& input, const std::vector<std::pair<int, hop::Json>>& taps,
+                      int frame) {
         return PlayInput(level, input, taps, frame, Flags());
     }
     hoptest::HttpServer server_{[](const hoptest::HttpRequest&) { return hoptest::HttpReply{}; }};
@@ -187,7 +192,8 @@ TEST_F(HouseAdsTest, TheMultiplierPaysThreeTimesTheRewardOnce) {
     const int coins = before.dump["coinCollectedAtLevel"].get<int>();
     bool label = false;
     for (const hop::Json& t : before.dump["texts"])
-        label = label || (t["name"] == "collectMultiplierBtnText" && t["text"] == "GET " + std::to_string(3 * (coins + 100)));
+        label = label ||
+                (t["name"] == "collectMultiplierBtnText" && t["text"] == "GET " + std::to_string(3 * (coins + 100)));
     EXPECT_TRUE(label) << before.dump["texts"].dump();
 
     std::vector<std::pair<int, hop::Json>> taps{{kCollectFrame, CentreOf(before, "collectMultiplierBtn")}};
@@ -234,7 +240,8 @@ TEST_F(HouseAdsTest, TheInLevelSkipIsOfferedAfterTooManyLaunchesAndSkipsTheLevel
         const int f = 30 + 90 * pull;
         float y = 700;
         weak["events"].push_back({{"frame", f}, {"type", "down"}, {"x", 540}, {"y", y}});
-        for (int m = 1; m <= 5; ++m) weak["events"].push_back({{"frame", f + m}, {"type", "move"}, {"x", 540}, {"y", y -= 30}});
+        for (int m = 1; m <= 5; ++m)
+            weak["events"].push_back({{"frame", f + m}, {"type", "move"}, {"x", 540}, {"y", y -= 30}});
         weak["events"].push_back({{"frame", f + 8}, {"type", "up"}, {"x", 540}, {"y", y}});
     }
     const ScreenRun four = AtInput(1, weak, {}, 380);

@@ -25,8 +25,8 @@ struct SolveRun {
 // A small grid (5 x 5 pulls) on 2 workers, two pulls enough for a win: quick on a small machine.
 SolveRun Solve(const std::string& level, const std::string& extra, const hoptest::TempDir& dir) {
     const std::string cmd = "'" + kSolver + "' --level-file '" + (kLevels / level).string() + "' --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --density 2 --moves 5-9 --robust 2 --jobs 2 --budget 60 " + extra + " --out '" +
-                            dir.File("line.json") + "' 2> '" + dir.File("log") + "'";
+                            HOPLINE_ASSETS_DIR + "' --density 2 --moves 5-9 --robust 2 --jobs 2 --budget 60 " + extra +
+                            " --out '" + dir.File("line.json") + "' 2> '" + dir.File("log") + "'";
     SolveRun r;
     const int status = std::system(cmd.c_str());
     r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

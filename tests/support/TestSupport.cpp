@@ -10,8 +10,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Json.h"
-#include "platform/engine/Template.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Template.h"
 
 namespace hoptest {
 
@@ -51,10 +51,12 @@ void TempDir::Write(const std::string& name, const std::string& text) const {
 }
 
 FileFault::FileFault(std::string op, std::string suffix, int err) {
-    hop::FileFaults::Set([op = std::move(op), suffix = std::move(suffix), err](std::string_view o, const std::string& f) {
-        bool match = o == op && f.size() >= suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0;
-        return match ? err : 0;
-    });
+    hop::FileFaults::Set(
+        [op = std::move(op), suffix = std::move(suffix), err](std::string_view o, const std::string& f) {
+            bool match =
+                o == op && f.size() >= suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0;
+            return match ? err : 0;
+        });
 }
 
 FileFault::~FileFault() { hop::FileFaults::Set(nullptr); }

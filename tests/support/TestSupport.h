@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/Json.h"
+#include "platform/engine/Log.h"
 
 namespace hoptest {
 

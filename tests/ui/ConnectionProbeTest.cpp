@@ -70,12 +70,9 @@ TEST_F(ProbeFrameExact, OnlineOnlyWhenThePageAnswersBelow400) {
         bool online;
     };
     const Case cases[] = {
-        {server.Url("/ok"), true},
-        {server.Url("/moved"), true},  // followed to the 200
-        {server.Url("/missing"), false},
-        {server.Url("/broken"), false},
-        {server.Url("/dropped"), false},
-        {"http://127.0.0.1:" + std::to_string(HttpServer::RefusedPort()) + "/", false},
+        {server.Url("/ok"), true},       {server.Url("/moved"), true},  // followed to the 200
+        {server.Url("/missing"), false}, {server.Url("/broken"), false},
+        {server.Url("/dropped"), false}, {"http://127.0.0.1:" + std::to_string(HttpServer::RefusedPort()) + "/", false},
     };
     for (const Case& c : cases) {
         ProbeRun run(c.url);

@@ -156,8 +156,10 @@ TEST_F(HudTest, CountersShowOnTheLobbyGameAndCompleteScreensOnly) {
         bool shown;
     };
     const Step steps[] = {
-        {[] { Hub::LevelLoaded.Raise(1); }, true},          {[] { Hub::LevelStarted.Raise(); }, true},
-        {[] { Hub::ShowLevelFailedScreen.Raise(); }, false}, {[] { Hub::Restart.Raise(); }, true},
+        {[] { Hub::LevelLoaded.Raise(1); }, true},
+        {[] { Hub::LevelStarted.Raise(); }, true},
+        {[] { Hub::ShowLevelFailedScreen.Raise(); }, false},
+        {[] { Hub::Restart.Raise(); }, true},
         {[] { Hub::ShowLevelCompleteScreen.Raise(); }, true},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {

@@ -32,8 +32,8 @@ TEST(GeneralNumberTest, PercentLabels) {
         const char* text;
     };
     const Case cases[] = {
-        {0.25f, "25%"}, {1.0f / 3.0f, "33.33334%"}, {2.0f / 3.0f, "66.66667%"}, {0.5f, "50%"},
-        {0, "0%"},      {1, "100%"},                {0.1f, "10%"},              {0.123456789f, "12.34568%"},
+        {0.25f, "25%"}, {1.0f / 3.0f, "33.33334%"},  {2.0f / 3.0f, "66.66667%"}, {0.5f, "50%"}, {0, "0%"}, {1, "100%"},
+        {0.1f, "10%"},  {0.123456789f, "12.34568%"},
     };
     for (const Case& c : cases) EXPECT_EQ(PercentText(c.fraction), c.text) << c.fraction;
 }
@@ -89,8 +89,10 @@ protected:
         hoptest::RunFrames(1);  // first frames: the settings take their defaults, the flights their images
         settings_->SetValueForCompleteLevel(20);
         settings_->SetMultiplierForReward(3);
-        complete_ = static_cast<LevelCompleteScreen*>(ScreenManager::Instance()->GetScreenByType(ScreenType::LevelCompleteScreen));
-        failed_ = static_cast<LevelFailedScreen*>(ScreenManager::Instance()->GetScreenByType(ScreenType::LevelFailedScreen));
+        complete_ = static_cast<LevelCompleteScreen*>(
+            ScreenManager::Instance()->GetScreenByType(ScreenType::LevelCompleteScreen));
+        failed_ =
+            static_cast<LevelFailedScreen*>(ScreenManager::Instance()->GetScreenByType(ScreenType::LevelFailedScreen));
         ASSERT_TRUE(complete_ && failed_);
     }
     void TearDown() override {
@@ -121,25 +123,38 @@ TEST_F(ResultScreensTest, RewardsPlainAndMultipliedArePaidOnce) {
     };
     const Case cases[] = {
         {"collect", [](LevelCompleteScreen& s, Heard&) { s.collectBtn->OnClick.Raise(); }, 27},
-        {"collect twice", [](LevelCompleteScreen& s, Heard&) { s.collectBtn->OnClick.Raise(); s.collectBtn->OnClick.Raise(); }, 27},
-        {"multiplier, ad watched", [](LevelCompleteScreen& s, Heard& h) {
+        {"collect twice",
+         [](LevelCompleteScreen& s, Heard&) {
+             s.collectBtn->OnClick.Raise();
+             s.collectBtn->OnClick.Raise();
+         },
+         27},
+        {"multiplier, ad watched",
+         [](LevelCompleteScreen& s, Heard& h) {
              s.collectMultiplierBtn->OnClick.Raise();
              h.success();
-         }, 81},
-        {"multiplier, success called twice", [](LevelCompleteScreen& s, Heard& h) {
+         },
+         81},
+        {"multiplier, success called twice",
+         [](LevelCompleteScreen& s, Heard& h) {
              s.collectMultiplierBtn->OnClick.Raise();
              h.success();
              h.success();
-         }, 81},
-        {"collect, then a late ad success", [](LevelCompleteScreen& s, Heard& h) {
+         },
+         81},
+        {"collect, then a late ad success",
+         [](LevelCompleteScreen& s, Heard& h) {
              s.collectMultiplierBtn->OnClick.Raise();
              s.collectBtn->OnClick.Raise();
              h.success();
-         }, 27},
-        {"multiplier, ad failed", [](LevelCompleteScreen& s, Heard& h) {
+         },
+         27},
+        {"multiplier, ad failed",
+         [](LevelCompleteScreen& s, Heard& h) {
              s.collectMultiplierBtn->OnClick.Raise();
              h.failure();
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         PlayerProfile::SetSoftCurrency(1000);
@@ -219,7 +234,8 @@ TEST_F(ResultScreensTest, TheCoinFlightEndsAtItsTarget) {
     const hop::Vec2 target = flight.target->ScreenPivot();
     for (const auto& t : flight.Transforms()) EXPECT_NEAR((t->ScreenPivot() - target).Length(), 0, 1);
     Complete(2, 0);
-    for (const auto& t : flight.Transforms()) EXPECT_FALSE(t->gameObject()->ActiveSelf()) << "no coins left from the last flight";
+    for (const auto& t : flight.Transforms())
+        EXPECT_FALSE(t->gameObject()->ActiveSelf()) << "no coins left from the last flight";
 }
 
 TEST_F(ResultScreensTest, FailedScreenRestartsOrSkipsWithoutPaying) {

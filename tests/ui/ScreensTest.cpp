@@ -68,7 +68,8 @@ TEST_F(ScreensTest, EachHubEventLeavesExactlyItsScreenShown) {
         {"ShowLevelFailedScreen", [] { Hub::ShowLevelFailedScreen.Raise(); }, ScreenType::LevelFailedScreen, false},
         {"Restart", [] { Hub::Restart.Raise(); }, ScreenType::LobbyScreen, false},
         {"LevelStarted", [] { Hub::LevelStarted.Raise(); }, ScreenType::InGameScreen, false},
-        {"ShowLevelCompleteScreen", [] { Hub::ShowLevelCompleteScreen.Raise(); }, ScreenType::LevelCompleteScreen, false},
+        {"ShowLevelCompleteScreen", [] { Hub::ShowLevelCompleteScreen.Raise(); }, ScreenType::LevelCompleteScreen,
+         false},
         {"LevelLoaded", [] { Hub::LevelLoaded.Raise(2); }, ScreenType::LobbyScreen, false},
     };
     for (const Step& s : steps) {

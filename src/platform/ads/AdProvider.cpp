@@ -28,9 +28,12 @@ std::unique_ptr<AdProvider>& Current() {
 
 const char* AdFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "Banner";
-        case AdFormat::Interstitial: return "Interstitial";
-        case AdFormat::Rewarded: return "Rewarded";
+        case AdFormat::Banner:
+            return "Banner";
+        case AdFormat::Interstitial:
+            return "Interstitial";
+        case AdFormat::Rewarded:
+            return "Rewarded";
     }
     return "?";
 }

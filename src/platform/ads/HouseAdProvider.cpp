@@ -17,9 +17,12 @@ namespace {
 
 const char* TemplateOf(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return "templates/ads/Banner";
-        case AdFormat::Interstitial: return "templates/ads/Interstitial";
-        case AdFormat::Rewarded: return "templates/ads/Rewarded";
+        case AdFormat::Banner:
+            return "templates/ads/Banner";
+        case AdFormat::Interstitial:
+            return "templates/ads/Interstitial";
+        case AdFormat::Rewarded:
+            return "templates/ads/Rewarded";
     }
     return "";
 }
@@ -42,7 +45,8 @@ T* Child(GameObject* root, std::string_view path) {
 
 }  // namespace
 
-HouseAdProvider::HouseAdProvider(HouseAdSettings settings) : settings_(settings), rng_(settings.seed ? settings.seed : 1) {
+HouseAdProvider::HouseAdProvider(HouseAdSettings settings)
+    : settings_(settings), rng_(settings.seed ? settings.seed : 1) {
     Engine::AddSystem(this);
 }
 
@@ -70,9 +74,7 @@ void HouseAdProvider::Load(AdFormat format, const std::string& unitId) {
     s.unit = unitId;
 }
 
-bool HouseAdProvider::IsReady(AdFormat format, const std::string&) const {
-    return SlotOf(format).ready && !showing_;
-}
+bool HouseAdProvider::IsReady(AdFormat format, const std::string&) const { return SlotOf(format).ready && !showing_; }
 
 bool HouseAdProvider::Showing(AdFormat& format) const {
     if (!showing_) return false;

@@ -23,11 +23,11 @@ class Button;
 class Text;
 
 struct HouseAdSettings {
-    float fillDelay = 0.5f;         // game seconds from a load to its fill
-    float failureRate = 0;          // 0..1: share of loads that end with no fill
-    float closeDelay = 2;           // interstitial: seconds before its close button shows
-    float rewardedDuration = 5;     // rewarded: seconds to the reward
-    uint32_t seed = 0x2545F491u;    // of the fill draws (not the game's generator: runs stay the same)
+    float fillDelay = 0.5f;       // game seconds from a load to its fill
+    float failureRate = 0;        // 0..1: share of loads that end with no fill
+    float closeDelay = 2;         // interstitial: seconds before its close button shows
+    float rewardedDuration = 5;   // rewarded: seconds to the reward
+    uint32_t seed = 0x2545F491u;  // of the fill draws (not the game's generator: runs stay the same)
 };
 
 class HouseAdProvider final : public AdProvider, public EngineSystem {

@@ -174,8 +174,8 @@ void SendBatch(Uploader& u) {
 }
 
 void TakeAnswer(Uploader& u) {
-    const bool delivered = u.post.Result() == WebResult::Success && u.post.ResponseCode() >= 200 &&
-                           u.post.ResponseCode() < 300;
+    const bool delivered =
+        u.post.Result() == WebResult::Success && u.post.ResponseCode() >= 200 && u.post.ResponseCode() < 300;
     if (delivered) {
         u.pending.erase(u.pending.begin(), u.pending.begin() + static_cast<std::ptrdiff_t>(u.inFlight));
         RewriteQueue(u);
@@ -235,7 +235,8 @@ bool EventUploader::Start(const std::string& url, const std::string& folder, std
 void EventUploader::Stop(double flushSeconds) {
     Uploader& u = U();
     if (!u.active) return;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(flushSeconds));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(flushSeconds));
     u.nextAttempt = Clock::now();
     while (Clock::now() < deadline && (!u.pending.empty() || u.post.Sent()) && u.failures == 0) {
         Poll();

@@ -16,8 +16,8 @@ namespace hop {
 class EventUploader {
 public:
     static constexpr size_t kBatchSize = 50;
-    static constexpr float kPostTimeout = 10;   // seconds per post
-    static constexpr double kMaxBackoff = 60;   // seconds
+    static constexpr float kPostTimeout = 10;  // seconds per post
+    static constexpr double kMaxBackoff = 60;  // seconds
 
     // Posts to url, with the queue and the install id kept in folder (created when missing). A queue
     // that cannot be read is kept aside as QUEUE.unreadable (the events still readable are kept) and a

@@ -107,9 +107,9 @@ constexpr uint8_t HooksOf() {
 }  // namespace hop
 
 // Inside a component class: its type name for data files and logs.
-#define HOP_COMPONENT(T)                                          \
-public:                                                           \
-    static constexpr const char* kTypeName = #T;                  \
-    const char* TypeName() const override { return kTypeName; }   \
-                                                                  \
+#define HOP_COMPONENT(T)                                        \
+public:                                                         \
+    static constexpr const char* kTypeName = #T;                \
+    const char* TypeName() const override { return kTypeName; } \
+                                                                \
 private:

@@ -45,8 +45,7 @@ struct State {
 State& St() {
     static State s;
     // Delayed calls and systems added in play (a first web request) do not grow these.
-    static const bool reserved =
-        (s.invokes.reserve(128), s.systems.reserve(64), s.addedDuringWalk.reserve(16), true);
+    static const bool reserved = (s.invokes.reserve(128), s.systems.reserve(64), s.addedDuringWalk.reserve(16), true);
     (void)reserved;
     return s;
 }

@@ -24,7 +24,9 @@ class GameObject;
 class Asset;
 
 template <class T>
-concept HasFields = requires(T& t, class FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, class FieldVisitor& v) {
+    t.Fields(v);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -160,7 +162,9 @@ template <class A>
 std::shared_ptr<A> FieldVisitor::LoadAssetFor(const std::string& path, const char* name) {
     if (path.empty()) return nullptr;
     std::shared_ptr<A> a = Resources::Load<A>(path);
-    if (!a) Fail("asset \"" + path + "\" not found or unreadable" + (Resources::LastError().empty() ? "" : ": " + Resources::LastError()));
+    if (!a)
+        Fail("asset \"" + path + "\" not found or unreadable" +
+             (Resources::LastError().empty() ? "" : ": " + Resources::LastError()));
     return a;
 }
 

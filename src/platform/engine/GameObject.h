@@ -71,8 +71,8 @@ private:
     friend void Destroy(GameObject*);
     friend void Destroy(Component*);
     void AttachComponent(std::unique_ptr<Component> c, uint8_t hooks, bool notify);
-    void ActivateComponents();        // created/enabled for a newly active subtree
-    void DeactivateComponents();      // disabled for a newly inactive subtree
+    void ActivateComponents();    // created/enabled for a newly active subtree
+    void DeactivateComponents();  // disabled for a newly inactive subtree
     void PropagateActive(bool becameActive);
 
     std::string name_;

@@ -171,11 +171,15 @@ static FloatList ReadFloats(const Json& j, float* out, size_t minN, size_t maxN,
     return FloatList::Ok;
 }
 
-void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape) {
+void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n,
+                        const char* shape) {
     switch (ReadFloats(j, out, minN, maxN, n)) {
-        case FloatList::Ok: return;
-        case FloatList::Shape: Throw(name, shape);
-        case FloatList::Range: Throw(name, "number out of range");
+        case FloatList::Ok:
+            return;
+        case FloatList::Shape:
+            Throw(name, shape);
+        case FloatList::Range:
+            Throw(name, "number out of range");
     }
 }
 
@@ -216,7 +220,8 @@ void JsonReader::Value(const char* name, Color& v) {
     const Json* j = Child(name);
     if (!j) return;
     if (j->is_string()) {
-        if (!Color::FromHex(j->get<std::string>().c_str(), v)) Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        if (!Color::FromHex(j->get<std::string>().c_str(), v))
+            Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         return;
     }
     float f[4] = {1, 1, 1, 1};

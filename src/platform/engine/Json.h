@@ -33,8 +33,8 @@ class JsonReader final : public FieldVisitor {
 public:
     // refs: where object references are recorded for later resolution (null: refs are an error).
     // where: the file name for messages; pointer: the JSON pointer of root inside that file.
-    JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs = nullptr, GameObject* owner = nullptr,
-               std::string pointer = "");
+    JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs = nullptr,
+               GameObject* owner = nullptr, std::string pointer = "");
 
     void Value(const char* name, bool& v) override;
     void Value(const char* name, int32_t& v) override;

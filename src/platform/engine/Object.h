@@ -43,8 +43,8 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) { Set(p); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.RawUnchecked()), slot_(o.SlotUnchecked()), gen_(o.GenUnchecked()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : ptr_(o.RawUnchecked()), slot_(o.SlotUnchecked()), gen_(o.GenUnchecked()) {}
     Ref& operator=(T* p) {
         Set(p);
         return *this;

@@ -36,4 +36,4 @@ public:
 #define HOP_REGISTER_CAT2(a, b) a##b
 #define HOP_REGISTER_CAT(a, b) HOP_REGISTER_CAT2(a, b)
 #define HOP_REGISTER_COMPONENT(T) \
-    static const ::hop::ComponentRegistry::Registrar<T> HOP_REGISTER_CAT(hop_registrar_, __LINE__){T::kTypeName}
+    static const ::hop::ComponentRegistry::Registrar<T> HOP_REGISTER_CAT(hop_registrar_, __LINE__) { T::kTypeName }

@@ -60,7 +60,7 @@ ReadResult ReadFile(const std::string& file, std::string& out, std::string& erro
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";

@@ -34,7 +34,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1;
 
 void Refill(std::size_t cls, int count) {
     const std::size_t block = (cls + 1) * kGrain;
-    char* chunk = static_cast<char*>(::operator new(block * static_cast<std::size_t>(count)));
+    char* chunk = static_cast<char*>(::operator new(block* static_cast<std::size_t>(count)));
     for (int i = 0; i < count; ++i) {
         auto* b = reinterpret_cast<FreeBlock*>(chunk + block * static_cast<std::size_t>(i));
         b->next = Pool().free[cls];
@@ -125,8 +125,7 @@ void ResumeAt(size_t i) {
 void Compact() {
     if (S().depth > 0) return;
     auto& entries = S().entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.h; }),
-                  entries.end());
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.h; }), entries.end());
 }
 
 uint32_t StartEntry(Component* host, Routine::Handle h, uint32_t parent) {
@@ -296,14 +295,18 @@ void Routines::StepFrame() {
     const float dt = Time::DeltaTime();
     Pass([&](Routine::promise_type& p) {
         switch (p.wait) {
-            case WaitKind::Frame: return frame > p.sinceFrame;
+            case WaitKind::Frame:
+                return frame > p.sinceFrame;
             case WaitKind::Seconds:
                 if (frame <= p.sinceFrame) return false;
                 p.remaining -= dt;
                 return !(p.remaining > 0);
-            case WaitKind::Until: return frame > p.sinceFrame && p.until.predicate(p.until.ctx);
-            case WaitKind::Child: return Find(p.childId) == nullptr;
-            default: return false;
+            case WaitKind::Until:
+                return frame > p.sinceFrame && p.until.predicate(p.until.ctx);
+            case WaitKind::Child:
+                return Find(p.childId) == nullptr;
+            default:
+                return false;
         }
     });
 }

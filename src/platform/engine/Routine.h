@@ -18,10 +18,10 @@
 
 #include <concepts>
 #include <cstddef>
-#include "platform/engine/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include "platform/engine/Coroutine.h"
 
 namespace hop {
 
@@ -70,12 +70,10 @@ public:
         std::suspend_always await_transform(WaitUntil w);
         // Anything that says how to wait for it (a web request): co_await thing.
         template <class T>
-            requires requires(T& t) {
-                { t.AsWait() } -> std::same_as<WaitUntil>;
-            }
-        std::suspend_always await_transform(T& thing) {
-            return await_transform(thing.AsWait());
+        requires requires(T& t) {
+            { t.AsWait() } -> std::same_as<WaitUntil>;
         }
+        std::suspend_always await_transform(T& thing) { return await_transform(thing.AsWait()); }
         struct ChildAwaiter {
             bool done;
             bool await_ready() const noexcept { return done; }

@@ -34,8 +34,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z};
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     bool nowActive = owner_->ActiveInHierarchy();
     if (wasActive != nowActive) owner_->PropagateActive(nowActive);
@@ -79,9 +78,7 @@ Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localR
 
 void Transform::SetRotation(Quat q) { localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q; }
 
-Vec3 Transform::LossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->LossyScale(), localScale_) : localScale_;
-}
+Vec3 Transform::LossyScale() const { return parent_ ? Vec3::Scale(parent_->LossyScale(), localScale_) : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = localRotation_ * Vec3::Scale(localScale_, local) + localPosition_;

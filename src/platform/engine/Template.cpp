@@ -65,7 +65,8 @@ public:
 
     GameObject* Build(const Json& node, Transform* parent, const std::string& file, const std::string& pointer,
                       int depth) {
-        if (depth > 32) throw DataError(file + ": " + pointer + ": templates nested too deep (a template includes itself?)");
+        if (depth > 32)
+            throw DataError(file + ": " + pointer + ": templates nested too deep (a template includes itself?)");
         if (!node.is_object()) throw DataError(file + ": " + Ptr(pointer) + ": expected an object { ... }");
         GameObject* obj = nullptr;
         auto tpl = node.find("template");

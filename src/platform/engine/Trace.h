@@ -37,10 +37,8 @@ inline void TraceArg(std::string& out, const char* v) { TraceArg(out, std::strin
 void TraceArg(std::string& out, Vec2 v);
 void TraceArg(std::string& out, Vec3 v);
 template <class E>
-    requires std::is_enum_v<E>
-void TraceArg(std::string& out, E v) {
-    TraceArg(out, static_cast<int32_t>(v));
-}
+requires std::is_enum_v<E>
+void TraceArg(std::string& out, E v) { TraceArg(out, static_cast<int32_t>(v)); }
 template <class T>
 void TraceArg(std::string& out, T* p) {
     out += p ? "true" : "null";

@@ -142,11 +142,16 @@ bool AnyAwaited() {
 
 const char* WebResultName(WebResult r) {
     switch (r) {
-        case WebResult::InProgress: return "InProgress";
-        case WebResult::Success: return "Success";
-        case WebResult::ConnectionError: return "ConnectionError";
-        case WebResult::ProtocolError: return "ProtocolError";
-        case WebResult::Aborted: return "Aborted";
+        case WebResult::InProgress:
+            return "InProgress";
+        case WebResult::Success:
+            return "Success";
+        case WebResult::ConnectionError:
+            return "ConnectionError";
+        case WebResult::ProtocolError:
+            return "ProtocolError";
+        case WebResult::Aborted:
+            return "Aborted";
     }
     return "?";
 }

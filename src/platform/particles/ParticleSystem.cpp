@@ -111,7 +111,8 @@ float ParticleSystem::SizeAt(float f) const {
     if (f <= sizeOverLife.front().time) return sizeOverLife.front().size;
     for (size_t i = 1; i < sizeOverLife.size(); ++i) {
         const ParticleSizeKey &a = sizeOverLife[i - 1], &b = sizeOverLife[i];
-        if (f <= b.time) return b.time > a.time ? Mathf::LerpUnclamped(a.size, b.size, (f - a.time) / (b.time - a.time)) : b.size;
+        if (f <= b.time)
+            return b.time > a.time ? Mathf::LerpUnclamped(a.size, b.size, (f - a.time) / (b.time - a.time)) : b.size;
     }
     return sizeOverLife.back().size;
 }
@@ -121,7 +122,8 @@ Color ParticleSystem::ColorAt(float f) const {
     if (f <= colorOverLife.front().time) return colorOverLife.front().color;
     for (size_t i = 1; i < colorOverLife.size(); ++i) {
         const ParticleColorKey &a = colorOverLife[i - 1], &b = colorOverLife[i];
-        if (f <= b.time) return b.time > a.time ? Color::Lerp(a.color, b.color, (f - a.time) / (b.time - a.time)) : b.color;
+        if (f <= b.time)
+            return b.time > a.time ? Color::Lerp(a.color, b.color, (f - a.time) / (b.time - a.time)) : b.color;
     }
     return colorOverLife.back().color;
 }

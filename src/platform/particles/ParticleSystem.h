@@ -34,7 +34,8 @@ struct Particle {
 
 enum class ParticleShape : int32_t {
     Cone,    // 3D: directions within `angle` degrees of local +y, from a disc of `radius` across it
-    Fan,     // 2D: directions within `angle` degrees of local +y in the x-y plane, from a line of half-width `radius` along x
+    Fan,     // 2D: directions within `angle` degrees of local +y in the x-y plane, from a line of half-width `radius`
+             // along x
     Circle,  // 2D: outward in every direction of the x-y plane, from within `radius`
     Sphere,  // 3D: outward in every direction, from within `radius`
 };
@@ -50,9 +51,9 @@ enum class ParticleStop : int32_t {
 };
 
 struct ParticleBurst {
-    float time = 0;      // seconds into each emission cycle
-    int32_t count = 10;  // particles per burst
-    int32_t cycles = 1;  // bursts in a row
+    float time = 0;          // seconds into each emission cycle
+    int32_t count = 10;      // particles per burst
+    int32_t cycles = 1;      // bursts in a row
     float interval = 0.01f;  // seconds between them
     void Fields(FieldVisitor& v);
 };

@@ -16,8 +16,8 @@ namespace hop {
 
 namespace {
 
-constexpr int kMinShift = 5;   // 32-byte blocks
-constexpr int kMaxShift = 20;  // 1 MB; larger blocks go straight to the heap
+constexpr int kMinShift = 5;         // 32-byte blocks
+constexpr int kMaxShift = 20;        // 1 MB; larger blocks go straight to the heap
 constexpr std::size_t kHeader = 16;  // keeps the block 16-aligned for Bullet's own alignment
 constexpr uint32_t kDirect = 0xffffffffu;
 

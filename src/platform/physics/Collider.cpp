@@ -221,9 +221,12 @@ void CapsuleCollider::SetDirection(int32_t axis) {
 btCollisionShape* CapsuleCollider::MakeShape() const {
     float cyl = std::max(0.0f, height_ - 2 * radius_);
     switch (direction_) {
-        case 0: return new btCapsuleShapeX(radius_, cyl);
-        case 2: return new btCapsuleShapeZ(radius_, cyl);
-        default: return new btCapsuleShape(radius_, cyl);
+        case 0:
+            return new btCapsuleShapeX(radius_, cyl);
+        case 2:
+            return new btCapsuleShapeZ(radius_, cyl);
+        default:
+            return new btCapsuleShape(radius_, cyl);
     }
 }
 float CapsuleCollider::LocalBoundingRadius() const { return std::max(radius_, height_ * 0.5f); }
@@ -231,9 +234,18 @@ Vec3 CapsuleCollider::ShapeScaling(Vec3 s) const {
     s = Abs(s);
     // Round across the axis: the largest of the two other scales.
     switch (direction_) {
-        case 0: { float r = std::max(s.y, s.z); return {s.x, r, r}; }
-        case 2: { float r = std::max(s.x, s.y); return {r, r, s.z}; }
-        default: { float r = std::max(s.x, s.z); return {r, s.y, r}; }
+        case 0: {
+            float r = std::max(s.y, s.z);
+            return {s.x, r, r};
+        }
+        case 2: {
+            float r = std::max(s.x, s.y);
+            return {r, r, s.z};
+        }
+        default: {
+            float r = std::max(s.x, s.z);
+            return {r, s.y, r};
+        }
     }
 }
 

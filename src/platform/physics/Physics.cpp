@@ -131,8 +131,8 @@ void Physics::ResetCollisionMatrix() {
     for (uint32_t& m : PhysicsWorld::Get().masks) m = 0xffffffffu;
 }
 
-int32_t Physics::Raycast(Vec3 origin, Vec3 direction, std::span<RaycastHit> hits, float maxDistance,
-                         uint32_t layerMask, bool hitTriggers) {
+int32_t Physics::Raycast(Vec3 origin, Vec3 direction, std::span<RaycastHit> hits, float maxDistance, uint32_t layerMask,
+                         bool hitTriggers) {
     Vec3 d = direction.Normalized();
     if (d == Vec3{} || hits.empty() || !(maxDistance > 0)) return 0;
     float len = std::isfinite(maxDistance) ? maxDistance : kFarRay;

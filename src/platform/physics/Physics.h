@@ -38,12 +38,12 @@ public:
     // Writes the hits along the ray, nearest first, into the caller's array without allocating;
     // returns how many were written (at most hits.size()). Triggers are skipped unless asked for.
     static int32_t Raycast(Vec3 origin, Vec3 direction, std::span<RaycastHit> hits,
-                           float maxDistance = std::numeric_limits<float>::infinity(),
-                           uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+                           float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
+                           bool hitTriggers = false);
     // The nearest hit only.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
-                        float maxDistance = std::numeric_limits<float>::infinity(),
-                        uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+                        float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
+                        bool hitTriggers = false);
     // A ray from a towards b, of length |b - a|.
     static int32_t Linecast(Vec3 a, Vec3 b, std::span<RaycastHit> hits, uint32_t layerMask = kAllLayers,
                             bool hitTriggers = false);

@@ -76,7 +76,8 @@ PhysicsWorld::PhysicsWorld() {
     pairs_ = std::make_unique<SortedPairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairs_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     world_->getSolverInfo().m_splitImpulse = 1;
@@ -140,7 +141,9 @@ void PhysicsWorld::AddSolver(RopeSolver* s) {
     if (std::find(solvers_.begin(), solvers_.end(), s) == solvers_.end()) solvers_.push_back(s);
 }
 
-void PhysicsWorld::RemoveSolver(RopeSolver* s) { solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end()); }
+void PhysicsWorld::RemoveSolver(RopeSolver* s) {
+    solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end());
+}
 
 void PhysicsWorld::OnSceneUnload() {
     // The scene's objects remove their bodies as they go; what touched what is forgotten now.
@@ -329,7 +332,8 @@ static void SendTo(GameObject* o, const PhysicsWorld* world, bool trigger, Colli
             if (trigger) comp->OnTrigger(*other);
             else comp->OnContact(c);
         } catch (const std::exception& ex) {
-            Log::Error(std::string(comp->TypeName()) + (trigger ? ".OnTrigger" : ".OnContact") + " failed: " + ex.what());
+            Log::Error(std::string(comp->TypeName()) + (trigger ? ".OnTrigger" : ".OnContact") +
+                       " failed: " + ex.what());
         }
         if (!o->Alive() || !other->Alive()) return;
     }

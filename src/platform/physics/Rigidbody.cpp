@@ -268,8 +268,8 @@ void Rigidbody::UpdateMassProperties() {
                 btVector3 li;
                 c->shape_->calculateLocalInertia(m, li);
                 Vec3 d = c->writtenPosition_;
-                inertia += FromBt(li) + Vec3{m * (d.y * d.y + d.z * d.z), m * (d.x * d.x + d.z * d.z),
-                                             m * (d.x * d.x + d.y * d.y)};
+                inertia += FromBt(li) +
+                           Vec3{m * (d.y * d.y + d.z * d.z), m * (d.x * d.x + d.z * d.z), m * (d.x * d.x + d.y * d.y)};
             }
         }
         inertia_ = inertia;
@@ -283,7 +283,8 @@ void Rigidbody::UpdateMassProperties() {
 }
 
 void Rigidbody::ApplyFlags() {
-    int flags = body_->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT & ~btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        body_->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT & ~btCollisionObject::CF_STATIC_OBJECT;
     if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body_->setCollisionFlags(flags);
     body_->setActivationState(DISABLE_DEACTIVATION);
@@ -374,8 +375,12 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic_) return;
     force = Planar(force);
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingForce_ += force * mass_; break;
+        case ForceMode::Force:
+            pendingForce_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force * mass_;
+            break;
         case ForceMode::Impulse:
             body_->setLinearVelocity(body_->getLinearVelocity() + ToBt(force / mass_));
             ++velocityStamp_;
@@ -392,10 +397,18 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     torque = {0, 0, torque.z};
     float izz = inertia_.z > 1e-9f ? inertia_.z : 1e-9f;
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += torque; break;
-        case ForceMode::Acceleration: pendingTorque_ += torque * izz; break;
-        case ForceMode::Impulse: body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(torque / izz)); break;
-        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(torque)); break;
+        case ForceMode::Force:
+            pendingTorque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            pendingTorque_ += torque * izz;
+            break;
+        case ForceMode::Impulse:
+            body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(torque / izz));
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(torque));
+            break;
     }
 }
 

@@ -122,8 +122,8 @@ private:
     std::vector<Collider*> colliders_;  // solid colliders, in compound child order
     bool inWorld_ = false;
     bool shapeDirty_ = true;
-    bool direct_ = false;  // the one collider's own shape, not a compound
-    Vec3 writtenPosition_;   // placement last written to / read from the transform
+    bool direct_ = false;   // the one collider's own shape, not a compound
+    Vec3 writtenPosition_;  // placement last written to / read from the transform
     Quat writtenRotation_;
     Vec3 movePosition_;
     Quat moveRotation_;

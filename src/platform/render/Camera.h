@@ -1,7 +1,7 @@
 #pragma once
 // Camera: the orthographic view of the world. The main camera is the first enabled camera (on an
-// active object, in the order they were enabled) flagged `main`, or else the first enabled camera. Screen points are in reference-screen pixels
-// (Screen::Width() x Screen::Height(), origin bottom-left, y up), as pointer input is.
+// active object, in the order they were enabled) flagged `main`, or else the first enabled camera. Screen points are in
+// reference-screen pixels (Screen::Width() x Screen::Height(), origin bottom-left, y up), as pointer input is.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"

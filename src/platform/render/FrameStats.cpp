@@ -33,8 +33,9 @@ int64_t FrameStats::Over(double limit) const {
 
 std::string FrameStats::Summary() const {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "mean %.2f ms, median %.1f ms, 99th percentile %.1f ms, longest %.1f ms over %lld frames",
-                  MeanMs(), PercentileMs(0.5), PercentileMs(0.99), MaxMs(), static_cast<long long>(count_));
+    std::snprintf(buf, sizeof buf,
+                  "mean %.2f ms, median %.1f ms, 99th percentile %.1f ms, longest %.1f ms over %lld frames", MeanMs(),
+                  PercentileMs(0.5), PercentileMs(0.99), MaxMs(), static_cast<long long>(count_));
     return buf;
 }
 

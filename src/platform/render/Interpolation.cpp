@@ -12,7 +12,9 @@
 namespace hop {
 
 namespace {
-Vec3 PlaceEmitter(const GameObject* emitter, Vec3 world) { return RenderInterpolation::Instance().DrawnPoint(emitter, world); }
+Vec3 PlaceEmitter(const GameObject* emitter, Vec3 world) {
+    return RenderInterpolation::Instance().DrawnPoint(emitter, world);
+}
 
 const StartupRegistrar kInstall(StartupPhase::BeforeSceneLoad, [] {
     Engine::AddSystem(&RenderInterpolation::Instance());

@@ -19,9 +19,9 @@ class GameObject;
 
 // World points of an interpolated object's subtree to their drawn places.
 struct DrawnPose {
-    Vec3 from;      // the body's world position now
-    Vec3 to;        // where it is drawn
-    Quat turn;      // rotation from its world rotation now to the drawn one
+    Vec3 from;  // the body's world position now
+    Vec3 to;    // where it is drawn
+    Quat turn;  // rotation from its world rotation now to the drawn one
     bool moved = false;
     Vec3 operator()(Vec3 world) const { return moved ? to + turn * (world - from) : world; }
 };
@@ -63,8 +63,8 @@ private:
     // The drawn pose of one entry at step fraction f; false when it is drawn where it is.
     static bool PoseOf(const Entry& e, float f, DrawnPose& pose);
 
-    std::vector<Entry> entries_;    // by object slot
-    std::vector<uint32_t> stepped_; // slots recorded in the last step
+    std::vector<Entry> entries_;     // by object slot
+    std::vector<uint32_t> stepped_;  // slots recorded in the last step
     int64_t step_ = 0;
     int64_t prepared_ = 0;
 };

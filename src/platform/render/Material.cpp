@@ -40,7 +40,9 @@ void MaterialPropertyBlock::SetVector(int32_t id, Vec4 x) {
     v.v[0] = x.x, v.v[1] = x.y, v.v[2] = x.z, v.v[3] = x.w;
 }
 
-void MaterialPropertyBlock::SetTexture(int32_t id, std::shared_ptr<Texture> t) { Slot(id, Kind::Texture).texture = std::move(t); }
+void MaterialPropertyBlock::SetTexture(int32_t id, std::shared_ptr<Texture> t) {
+    Slot(id, Kind::Texture).texture = std::move(t);
+}
 
 bool MaterialPropertyBlock::GetFloat(int32_t id, float& out) const {
     const Value* v = FindValue(id, Kind::Float);

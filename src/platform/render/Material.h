@@ -75,7 +75,8 @@ public:
     };
 
     void Fields(FieldVisitor& v) override;
-    static std::shared_ptr<Material> Create(hop::Color color = hop::Color::White(), std::shared_ptr<Texture> texture = nullptr);
+    static std::shared_ptr<Material> Create(hop::Color color = hop::Color::White(),
+                                            std::shared_ptr<Texture> texture = nullptr);
 
     hop::Color Color() const { return color_; }
     void SetColor(hop::Color c) { color_ = c; }

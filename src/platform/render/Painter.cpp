@@ -61,8 +61,8 @@ void Painter::UseTexture(SDL_Texture* texture) {
 
 void Painter::Flush() {
     if (!indices_.empty()) {
-        if (SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                               static_cast<int>(indices_.size())) != 0 &&
+        if (SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size())) != 0 &&
             !reported_) {
             reported_ = true;
             Log::Error(std::string("Drawing failed: ") + SDL_GetError());
@@ -150,7 +150,8 @@ void Painter::FillPolygon(const Vec2* points, const Color* colors, int n) {
             for (int q : ring_) {
                 if (q == a || q == b || q == c) continue;
                 Vec2 P = pts_[q];
-                if (Cross(B - A, P - A) * sign >= 0 && Cross(C - B, P - B) * sign >= 0 && Cross(A - C, P - C) * sign >= 0) {
+                if (Cross(B - A, P - A) * sign >= 0 && Cross(C - B, P - B) * sign >= 0 &&
+                    Cross(A - C, P - C) * sign >= 0) {
                     inside = true;
                     break;
                 }
@@ -207,7 +208,8 @@ void Painter::Cap(Vec2 center, Vec2 normal, Vec2 back, float h, Color color) {
     }
 }
 
-void Painter::Stroke(const Vec2* points, const float* halfWidths, const Color* colors, int n, bool closed, bool roundCaps) {
+void Painter::Stroke(const Vec2* points, const float* halfWidths, const Color* colors, int n, bool closed,
+                     bool roundCaps) {
     UseTexture(nullptr);
     Clean(points, colors, halfWidths, n, closed);
     const int m = static_cast<int>(pts_.size());

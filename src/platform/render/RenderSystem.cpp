@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/Engine.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Interpolation.h"
@@ -80,8 +80,8 @@ struct RenderContext {
             s = d->second.surface.get();  // waits for the worker when it is not done yet
             decoding.erase(d);
         } else if (!tex.Pixels().empty()) {
-            s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(), tex.Height(), 32,
-                                                   tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+            s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(),
+                                                   tex.Height(), 32, tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
         } else if (!tex.File().empty()) {
             s = IMG_Load(tex.File().c_str());
         }
@@ -102,7 +102,8 @@ struct RenderContext {
         if (!tex || tex->File().empty() || textures.count(tex->Id()) || decoding.count(tex->Id())) return;
         std::string file = tex->File();
         uint64_t id = tex->Id();
-        decoding.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return IMG_Load(file.c_str()); })});
+        decoding.emplace(id,
+                         Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return IMG_Load(file.c_str()); })});
     }
 
     // Uploads one picture whose decoding has finished: an upload of a large picture takes a few
@@ -181,8 +182,8 @@ const RenderContext::TextEntry& CachedText(RenderContext& ctx, uint64_t key, con
     TTF_Font* f = FontFor(font.File(), pixels);
     if (!f) return e;
     TTF_SetFontWrappedAlign(f, wrapAlign);
-    if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255},
-                                                          static_cast<Uint32>(wrap))) {
+    if (SDL_Surface* surf =
+            TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap))) {
         e.texture = SDL_CreateTextureFromSurface(ctx.renderer, surf);
         e.w = surf->w;
         e.h = surf->h;
@@ -213,7 +214,8 @@ int FitPixels(uint64_t key, const std::string& text, const Font& font, int maxPi
     auto fits_at = [&](int pixels) {
         TTF_Font* ttf = FontFor(font.File(), pixels);
         if (!ttf) return true;
-        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap));
+        SDL_Surface* surf =
+            TTF_RenderUTF8_Blended_Wrapped(ttf, text.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(wrap));
         if (!surf) return true;
         bool ok = surf->w <= w + 1 && surf->h <= h + 1;
         SDL_FreeSurface(surf);
@@ -319,11 +321,14 @@ void ShapeOutline(const ShapeRenderer& r, float pixelsPerUnit, std::vector<Vec2>
     auto rounded = [&](float radius) {
         radius = std::clamp(radius, 0.0f, std::min(std::fabs(hw), std::fabs(hh)));
         if (radius <= 0) {
-            out.insert(out.end(), {{c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}, {c.x - hw, c.y - hh}});
+            out.insert(out.end(),
+                       {{c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}, {c.x - hw, c.y - hh}});
             return;
         }
         int k = std::max(2, Painter::CircleSegments(radius * pixelsPerUnit) / 4);
-        const Vec2 centres[4] = {{hw - radius, -hh + radius}, {hw - radius, hh - radius}, {-hw + radius, hh - radius},
+        const Vec2 centres[4] = {{hw - radius, -hh + radius},
+                                 {hw - radius, hh - radius},
+                                 {-hw + radius, hh - radius},
                                  {-hw + radius, -hh + radius}};
         for (int q = 0; q < 4; ++q) {
             float start = -kPi / 2 + q * kPi / 2;
@@ -334,19 +339,31 @@ void ShapeOutline(const ShapeRenderer& r, float pixelsPerUnit, std::vector<Vec2>
         }
     };
     switch (r.shape) {
-        case ShapeKind::Circle: ellipse(hw, hw); break;
-        case ShapeKind::Ellipse: ellipse(hw, hh); break;
-        case ShapeKind::Box: rounded(0); break;
-        case ShapeKind::RoundedBox: rounded(r.cornerRadius); break;
-        case ShapeKind::Capsule: rounded(std::min(std::fabs(hw), std::fabs(hh))); break;
+        case ShapeKind::Circle:
+            ellipse(hw, hw);
+            break;
+        case ShapeKind::Ellipse:
+            ellipse(hw, hh);
+            break;
+        case ShapeKind::Box:
+            rounded(0);
+            break;
+        case ShapeKind::RoundedBox:
+            rounded(r.cornerRadius);
+            break;
+        case ShapeKind::Capsule:
+            rounded(std::min(std::fabs(hw), std::fabs(hh)));
+            break;
         case ShapeKind::Polygon:
             for (Vec2 q : r.points) out.push_back(c + q);
             break;
-        case ShapeKind::Ring: break;
+        case ShapeKind::Ring:
+            break;
     }
 }
 
-void GradientColors(const ShapeRenderer& r, Color top, Color bottom, const std::vector<Vec2>& local, std::vector<Color>& out) {
+void GradientColors(const ShapeRenderer& r, Color top, Color bottom, const std::vector<Vec2>& local,
+                    std::vector<Color>& out) {
     out.resize(local.size());
     if (!r.gradient || local.empty()) {
         std::fill(out.begin(), out.end(), top);
@@ -579,8 +596,12 @@ struct Item {
 class UiPainterSdl final : public UiPainter {
 public:
     UiPainterSdl(Painter& p, RenderContext& ctx, const Viewport& v)
-        : p_(p), ctx_(ctx), sx_(static_cast<float>(v.w) / Screen::Width()), sy_(static_cast<float>(v.h) / Screen::Height()),
-          ox_(static_cast<float>(v.x)), oy_(static_cast<float>(v.y + v.h)) {}
+        : p_(p),
+          ctx_(ctx),
+          sx_(static_cast<float>(v.w) / Screen::Width()),
+          sy_(static_cast<float>(v.h) / Screen::Height()),
+          ox_(static_cast<float>(v.x)),
+          oy_(static_cast<float>(v.y + v.h)) {}
 
     void Polygon(const Vec2* points, int n, Color color) override {
         Scratch& s = S();
@@ -630,8 +651,11 @@ private:
         int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
         int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
         // UI texts share the text cache with the world's renderers; the top bit keeps their keys apart.
-        int wrapAlign = column == 0 ? TTF_WRAPPED_ALIGN_LEFT : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER;
-        const RenderContext::TextEntry& e = CachedText(ctx_, key | (uint64_t{1} << 63), text, font, pixels, wrapAlign, wrap);
+        int wrapAlign = column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                        : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                      : TTF_WRAPPED_ALIGN_CENTER;
+        const RenderContext::TextEntry& e =
+            CachedText(ctx_, key | (uint64_t{1} << 63), text, font, pixels, wrapAlign, wrap);
         if (!e.texture) return;
         float w = e.w * fontSize / pixels, h = e.h * fontSize / pixels;
         float x0 = column == 0 ? box.min.x : column == 2 ? box.max.x - w : box.Center().x - w * 0.5f;
@@ -660,7 +684,8 @@ std::vector<std::shared_ptr<Texture>>& PendingPreloads() {
 
 void RenderSystem::Preload(std::shared_ptr<Texture> texture) {
     auto& pending = PendingPreloads();
-    if (texture && std::find(pending.begin(), pending.end(), texture) == pending.end()) pending.push_back(std::move(texture));
+    if (texture && std::find(pending.begin(), pending.end(), texture) == pending.end())
+        pending.push_back(std::move(texture));
 }
 
 DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {

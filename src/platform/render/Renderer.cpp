@@ -46,11 +46,13 @@ void Renderer::RemovePropertyBlock() {
 }
 
 void Renderer::SetBlendShapeWeight(int index, float weight) {
-    if (index >= 0 && index < static_cast<int>(blendWeights_.size())) blendWeights_[static_cast<size_t>(index)] = weight;
+    if (index >= 0 && index < static_cast<int>(blendWeights_.size()))
+        blendWeights_[static_cast<size_t>(index)] = weight;
 }
 
 float Renderer::GetBlendShapeWeight(int index) const {
-    return index >= 0 && index < static_cast<int>(blendWeights_.size()) ? blendWeights_[static_cast<size_t>(index)] : 0.0f;
+    return index >= 0 && index < static_cast<int>(blendWeights_.size()) ? blendWeights_[static_cast<size_t>(index)]
+                                                                        : 0.0f;
 }
 
 Color Renderer::MaterialColor() const {

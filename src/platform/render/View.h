@@ -23,8 +23,8 @@ Vec2 WindowToReference(float wx, float wy, int ww, int wh, int dw, int dh, int r
 
 // World <-> drawable-pixel mapping of an orthographic camera in a viewport.
 struct CameraView {
-    Vec2 center;                // camera position in the world
-    float pixelsPerUnit = 1;    // viewport height / (2 * orthographic size)
+    Vec2 center;              // camera position in the world
+    float pixelsPerUnit = 1;  // viewport height / (2 * orthographic size)
     Viewport viewport;
 
     static CameraView Make(Vec2 cameraPosition, float orthographicSize, const Viewport& viewport);

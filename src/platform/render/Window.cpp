@@ -110,7 +110,9 @@ bool Window::PumpEvents() {
         // release always does when the game holds the pointer.
         bool panelTakes = DebugPanelView::ProcessEvent(e);
         switch (e.type) {
-            case SDL_QUIT: keepGoing = false; break;
+            case SDL_QUIT:
+                keepGoing = false;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DebugPanel::Toggle();
                 break;
@@ -119,7 +121,8 @@ bool Window::PumpEvents() {
                     Pointer(PointerType::Down, ToReference(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Pointer(PointerType::Move, ToReference(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Pointer(PointerType::Move, ToReference(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && Input::PointerHeld())

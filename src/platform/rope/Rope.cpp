@@ -97,7 +97,10 @@ void Rope::SetRestLengthScale(float s) {
 
 Vec3 Rope::Position() const { return transform().Position(); }
 
-void Rope::Rebind() { bound_ = false; Bind(); }
+void Rope::Rebind() {
+    bound_ = false;
+    Bind();
+}
 
 void Rope::PinTargets(Vec3& a, Vec3& b, Vec3& c) const {
     a = startPin_->transform().Position();

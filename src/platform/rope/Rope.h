@@ -90,7 +90,10 @@ public:
     // comes near or a pin moves (its particles keep their places; it wakes from rest).
     bool Asleep() const { return asleep_; }
     // Wakes it now (a change the solver cannot see, such as a setting).
-    void Wake() { asleep_ = false; stillSteps_ = 0; }
+    void Wake() {
+        asleep_ = false;
+        stillSteps_ = 0;
+    }
     // Index of the particle bound to the control pin (-1 without one).
     int32_t ControlParticle() const { return controlIndex_; }
     // Lays the particles out again along start pin - control pin - end pin, at rest.
@@ -118,8 +121,8 @@ private:
     friend class RopeSolver;
     struct Ignore {
         Ref<Rigidbody> body;
-        int32_t steps = 0;    // left
-        int32_t elapsed = 0;  // since it began
+        int32_t steps = 0;       // left
+        int32_t elapsed = 0;     // since it began
         int32_t clearAfter = 0;  // may end early once out of reach after this many steps
     };
     void IgnoreBody(Rigidbody* body, int32_t steps, int32_t clearAfter);
@@ -165,7 +168,7 @@ private:
     std::vector<float> extraMass_, diag_, upper_, rhs_, dl_;
     std::vector<Vec3> nrm_;
     std::vector<uint8_t> slack_;  // per segment, in the last chain solve
-    Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
+    Vec3 pinFrom_[3];             // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
     // The end pins' solid spheres (radius 0: none). The rope is bound to their centres, so its ends lie
     // inside them: the solver keeps a ball it carries out of them in every substep.

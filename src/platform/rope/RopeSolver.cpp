@@ -519,7 +519,8 @@ void RopeSolver::ShareLengthThroughPin(Rope& r) {
     // Each half keeps some length, so a pin pulled right up to an end pin does not empty its half.
     const float minHalf = 0.02f * r.restTotal_;
     const float restLeft = std::clamp(left - stretch * static_cast<float>(k), minHalf, r.restTotal_ - minHalf);
-    const float segLeft = restLeft / static_cast<float>(k), segRight = (r.restTotal_ - restLeft) / static_cast<float>(m - k);
+    const float segLeft = restLeft / static_cast<float>(k),
+                segRight = (r.restTotal_ - restLeft) / static_cast<float>(m - k);
     for (size_t i = 0; i < m; ++i) r.rest_[i] = i < k ? segLeft : segRight;
 }
 
@@ -552,8 +553,8 @@ void RopeSolver::SolveChain(Rope& r, float h) {
         r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i] - gamma * rate;
     }
     for (size_t i = 0; i + 1 < m; ++i)
-        r.upper_[i] = r.slack_[i] || r.slack_[i + 1] ? 0.0f
-                                                     : -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+        r.upper_[i] =
+            r.slack_[i] || r.slack_[i + 1] ? 0.0f : -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors.
     for (size_t i = 0; i < m; ++i) {
         float denom = r.diag_[i];
@@ -645,7 +646,8 @@ void RopeSolver::EndStep(float dt) {
                 if (b.raw == rb) radius = b.radius;
             notices_.push_back({Ref<Rope>(r), now, n, c + n * radius, -rb->Velocity()});
         }
-        if (PhysicsWorld::costs) (r->touchingNow_.empty() ? PhysicsWorld::costs->idle : PhysicsWorld::costs->carrying) += r->cost_;
+        if (PhysicsWorld::costs)
+            (r->touchingNow_.empty() ? PhysicsWorld::costs->idle : PhysicsWorld::costs->carrying) += r->cost_;
         SleepIfQuiet(*r, dt);
         r->touching_.swap(r->touchingNow_);
     }

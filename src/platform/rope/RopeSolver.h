@@ -116,20 +116,20 @@ private:
         SphereCollider* sphere = nullptr;
         float radius = 0;
         float invMass = 0;
-        Vec3 start;       // position before the step
-        Vec3 pos;         // solved position
-        Vec3 prev;        // position at the start of the substep
-        Vec3 vel;         // solved velocity
-        Vec3 accel;       // gravity and forces over the step
-        Vec3 landing;     // velocity the world should end the step with
-        Vec3 lo, hi;      // box of its predicted path over the step
+        Vec3 start;    // position before the step
+        Vec3 pos;      // solved position
+        Vec3 prev;     // position at the start of the substep
+        Vec3 vel;      // solved velocity
+        Vec3 accel;    // gravity and forces over the step
+        Vec3 landing;  // velocity the world should end the step with
+        Vec3 lo, hi;   // box of its predicted path over the step
         int32_t planeCount = 0;
         Vec3 planePoint[4];
         Vec3 planeNormal[4];
         bool touched = false;  // a rope pushed it in this step
         bool touchedSub = false;
-        Vec3 pushSub;          // normal push of this substep (for friction)
-        Vec3 ropeVelSub;       // velocity of the rope where it touched
+        Vec3 pushSub;     // normal push of this substep (for friction)
+        Vec3 ropeVelSub;  // velocity of the rope where it touched
         // Contacts of the current iteration: the ball rides on these segment points.
         static constexpr int kMaxContacts = 4;
         int32_t contactCount = 0;

@@ -109,12 +109,8 @@ std::array<Voice, Audio::kChannels> g_voices;
 Mix_Music* g_music = nullptr;
 std::string g_musicLoaded;  // the path g_music was loaded from
 
-uint32_t Le32(const unsigned char* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Reads a PCM WAV (8 or 16 bit, mono or stereo) as mono 16-bit samples; with samples null only checks
 // that it is one.
@@ -154,8 +150,8 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
             bits = Le16(body + 14);
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             if (size > left) {
-                error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " +
-                        std::to_string(left) + " follow)";
+                error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " + std::to_string(left) +
+                        " follow)";
                 return false;
             }
             data = body;
@@ -167,11 +163,10 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         error = "no format chunk";
         return false;
     }
-    if (format != 1 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || rate < 4000 ||
-        rate > 192000) {
-        error = "unsupported format (PCM 8 or 16 bit, mono or stereo only; this one: format " +
-                std::to_string(format) + ", " + std::to_string(bits) + " bit, " + std::to_string(channels) +
-                " channels, " + std::to_string(rate) + " Hz)";
+    if (format != 1 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || rate < 4000 || rate > 192000) {
+        error = "unsupported format (PCM 8 or 16 bit, mono or stereo only; this one: format " + std::to_string(format) +
+                ", " + std::to_string(bits) + " bit, " + std::to_string(channels) + " channels, " +
+                std::to_string(rate) + " Hz)";
         return false;
     }
     const size_t frame = static_cast<size_t>(channels) * (bits / 8);
@@ -211,8 +206,7 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate
 
 void MakeChunk(Variant& v) {
     if (!g_output || v.chunk) return;
-    v.chunk = g_mixer.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()),
-                                        static_cast<Uint32>(v.pcm.size() * 2));
+    v.chunk = g_mixer.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
 }
 
 void FreeChunks() {
@@ -224,9 +218,7 @@ void FreeChunks() {
             }
 }
 
-int ToMixer(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int ToMixer(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 std::string NameOf(std::string_view path) {
     size_t slash = path.find_last_of('/');
@@ -253,12 +245,10 @@ void EnsureOutput() {
         Log::Warning("Audio: no sound output (" + error + "); the game plays silently");
         return;
     }
-    if (!g_driver.empty())
-        g_mixer.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, g_driver.c_str(), SDL_HINT_OVERRIDE);
+    if (!g_driver.empty()) g_mixer.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, g_driver.c_str(), SDL_HINT_OVERRIDE);
     if (g_mixer.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         g_mixer.Mix_OpenAudioDevice(Audio::kRate, AUDIO_S16SYS, 1, 512, nullptr, 0) != 0) {
-        Log::Warning(std::string("Audio: no sound output (") + g_mixer.SDL_GetError() +
-                     "); the game plays silently");
+        Log::Warning(std::string("Audio: no sound output (") + g_mixer.SDL_GetError() + "); the game plays silently");
         g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -293,9 +283,7 @@ bool StartMusic(float fadeIn) {
     return true;
 }
 
-bool Busy(const Voice& v, double now) {
-    return v.sound != kNoSound && now >= v.start && now < v.end;
-}
+bool Busy(const Voice& v, double now) { return v.sound != kNoSound && now >= v.start && now < v.end; }
 
 }  // namespace
 
@@ -328,12 +316,8 @@ void Audio::Close(bool keepDevice) {
     s_musicVolume = 0;
 }
 
-bool Audio::HasOutput() {
-    return g_output;
-}
-const std::string& Audio::DriverName() {
-    return g_driverName;
-}
+bool Audio::HasOutput() { return g_output; }
+const std::string& Audio::DriverName() { return g_driverName; }
 
 void Audio::SetVolume(float volume) {
     s_volume = std::clamp(volume, 0.0f, 1.0f);
@@ -463,10 +447,8 @@ void Audio::StopMusic(float fadeOut) {
     if (s_musicPath.empty()) return;
     s_musicPath.clear();
     if (!g_output) return;
-    if (fadeOut > 0)
-        g_mixer.Mix_FadeOutMusic(static_cast<int>(fadeOut * 1000));
-    else
-        g_mixer.Mix_HaltMusic();
+    if (fadeOut > 0) g_mixer.Mix_FadeOutMusic(static_cast<int>(fadeOut * 1000));
+    else g_mixer.Mix_HaltMusic();
 }
 
 SoundId Audio::ChannelSound(int channel) {
@@ -474,15 +456,9 @@ SoundId Audio::ChannelSound(int channel) {
     return Busy(g_voices[channel], Time::UnscaledTime()) ? g_voices[channel].sound : kNoSound;
 }
 
-float Audio::ChannelVolume(int channel) {
-    return ChannelSound(channel) != kNoSound ? g_voices[channel].volume : 0.0f;
-}
+float Audio::ChannelVolume(int channel) { return ChannelSound(channel) != kNoSound ? g_voices[channel].volume : 0.0f; }
 
-int Audio::MixerMasterVolume() {
-    return g_output ? g_mixer.Mix_MasterVolume(-1) : -1;
-}
-int Audio::MixerMusicVolume() {
-    return g_output ? g_mixer.Mix_VolumeMusic(-1) : -1;
-}
+int Audio::MixerMasterVolume() { return g_output ? g_mixer.Mix_MasterVolume(-1) : -1; }
+int Audio::MixerMusicVolume() { return g_output ? g_mixer.Mix_VolumeMusic(-1) : -1; }
 
 }  // namespace hop

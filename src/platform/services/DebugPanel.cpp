@@ -27,7 +27,8 @@ DebugOption Make(DebugOption::Kind kind, std::string category, std::string name)
 }
 }  // namespace
 
-void DebugPanel::AddInt(std::string category, std::string name, std::function<int()> get, std::function<void(int)> set) {
+void DebugPanel::AddInt(std::string category, std::string name, std::function<int()> get,
+                        std::function<void(int)> set) {
     DebugOption o = Make(DebugOption::Kind::Int, std::move(category), std::move(name));
     o.getInt = std::move(get);
     o.setInt = std::move(set);

@@ -38,8 +38,10 @@ bool IsPointerEvent(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
-        case SDL_FINGERMOTION: return true;
-        default: return false;
+        case SDL_FINGERMOTION:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -130,7 +132,8 @@ bool DebugPanelView::ProcessEvent(const SDL_Event& e) {
             if (OverPanel(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h))) return true;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return IsPointerEvent(e) && ImGui::GetIO().WantCaptureMouse;
 }

@@ -127,7 +127,8 @@ std::string SettingsStore::Open(const std::string& file) {
     // left by an earlier such run holds that run's progress, so it is read back.
     s.saveFile = file + ".side";
     std::string sideText, sideWhy;
-    bool sideRead = ReadFile(s.saveFile, sideText, sideWhy) == ReadResult::Ok && ReadValues(sideText, s.values, sideWhy);
+    bool sideRead =
+        ReadFile(s.saveFile, sideText, sideWhy) == ReadResult::Ok && ReadValues(sideText, s.values, sideWhy);
     if (!sideRead) s.values.clear();
     std::string msg = "Settings file " + file + " cannot be read (" + why + "); it is left as it is and this run " +
                       (sideRead ? "continues from and saves to " : "saves to ") + s.saveFile;
@@ -185,8 +186,7 @@ bool SettingsStore::Save() {
         if (!ec) target = real.string();
     }
     auto st = std::filesystem::status(target, ec);
-    if (st.type() != std::filesystem::file_type::not_found && st.type() != std::filesystem::file_type::regular &&
-        !ec) {
+    if (st.type() != std::filesystem::file_type::not_found && st.type() != std::filesystem::file_type::regular && !ec) {
         Log::Error("Settings not saved: " + target + " is not a regular file; it is left as it is");
         return false;
     }

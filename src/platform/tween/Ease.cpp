@@ -34,18 +34,10 @@ float PowInOut(float t, int n) {
 }
 
 constexpr const char* kNames[] = {
-    "Linear",
-    "InSine", "OutSine", "InOutSine",
-    "InQuad", "OutQuad", "InOutQuad",
-    "InCubic", "OutCubic", "InOutCubic",
-    "InQuart", "OutQuart", "InOutQuart",
-    "InQuint", "OutQuint", "InOutQuint",
-    "InExpo", "OutExpo", "InOutExpo",
-    "InCirc", "OutCirc", "InOutCirc",
-    "InBack", "OutBack", "InOutBack",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce", "OutBounce", "InOutBounce",
-    "Custom",
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",  "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InBack",      "OutBack",
+    "InOutBack", "InElastic",  "OutElastic", "InOutElastic", "InBounce",   "OutBounce", "InOutBounce", "Custom",
 };
 constexpr int kCount = static_cast<int>(sizeof(kNames) / sizeof(kNames[0]));
 
@@ -58,45 +50,72 @@ float EaseValue(Ease ease, float t) {
     constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
     constexpr float c4 = 2 * kPi / 3, c5 = 2 * kPi / 4.5f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad: return PowIn(t, 2);
-        case Ease::OutQuad: return PowOut(t, 2);
-        case Ease::InOutQuad: return PowInOut(t, 2);
-        case Ease::InCubic: return PowIn(t, 3);
-        case Ease::OutCubic: return PowOut(t, 3);
-        case Ease::InOutCubic: return PowInOut(t, 3);
-        case Ease::InQuart: return PowIn(t, 4);
-        case Ease::OutQuart: return PowOut(t, 4);
-        case Ease::InOutQuart: return PowInOut(t, 4);
-        case Ease::InQuint: return PowIn(t, 5);
-        case Ease::OutQuint: return PowOut(t, 5);
-        case Ease::InOutQuint: return PowInOut(t, 5);
-        case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad:
+            return PowIn(t, 2);
+        case Ease::OutQuad:
+            return PowOut(t, 2);
+        case Ease::InOutQuad:
+            return PowInOut(t, 2);
+        case Ease::InCubic:
+            return PowIn(t, 3);
+        case Ease::OutCubic:
+            return PowOut(t, 3);
+        case Ease::InOutCubic:
+            return PowInOut(t, 3);
+        case Ease::InQuart:
+            return PowIn(t, 4);
+        case Ease::OutQuart:
+            return PowOut(t, 4);
+        case Ease::InOutQuart:
+            return PowInOut(t, 4);
+        case Ease::InQuint:
+            return PowIn(t, 5);
+        case Ease::OutQuint:
+            return PowOut(t, 5);
+        case Ease::InOutQuint:
+            return PowInOut(t, 5);
+        case Ease::InExpo:
+            return std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
-            return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
-                            : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
+            return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (-2 * t + 2) * (-2 * t + 2)) + 1) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * (t - 1) * (t - 1);
         case Ease::InOutBack:
             return t < 0.5f ? (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2
                             : ((2 * t - 2) * (2 * t - 2) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-        case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
-        case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+        case Ease::InElastic:
+            return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
+        case Ease::OutElastic:
+            return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
         case Ease::InOutElastic:
             return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
                             : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
-        case Ease::Custom: return t;  // the curve lives on the tween; without one, linear
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
+        case Ease::Custom:
+            return t;  // the curve lives on the tween; without one, linear
     }
     return t;
 }

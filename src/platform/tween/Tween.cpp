@@ -17,9 +17,13 @@ struct Api {
     static Tween MakeTween(uint32_t index, uint32_t gen) { return Tween(index, gen); }
     static Sequence MakeSequence(uint32_t index, uint32_t gen) { return Sequence(index, gen); }
     template <class S>
-    static uint32_t IndexOf(const TweenOps<S>& t) { return t.index_; }
+    static uint32_t IndexOf(const TweenOps<S>& t) {
+        return t.index_;
+    }
     template <class S>
-    static Record* Find(const TweenOps<S>& t) { return TweenSystem::Get().Find(t.index_, t.gen_); }
+    static Record* Find(const TweenOps<S>& t) {
+        return TweenSystem::Get().Find(t.index_, t.gen_);
+    }
 };
 
 namespace {
@@ -31,7 +35,6 @@ Record* FindUnstarted(uint32_t index, uint32_t gen) {
     Record* r = FindRecord(index, gen);
     return r && !r->started && r->parent < 0 ? r : nullptr;
 }
-
 
 struct Made {
     Tween handle;
@@ -435,8 +438,8 @@ Tween Punch(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3
     return h;
 }
 
-Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter, std::vector<Vec3> waypoints,
-           float duration, PathType type, int32_t resolution) {
+Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter, std::vector<Vec3> waypoints, float duration,
+           PathType type, int32_t resolution) {
     Tween h = WithAccessor<Vec3>(std::move(getter), std::move(setter), {}, duration, Motion::Path);
     SetPath(*Api::Find(h), std::move(waypoints), type, PathMode::Ignore, resolution);
     return h;

@@ -77,7 +77,8 @@ Quat Power(Quat q, float k) {
 
 void tween_detail::ReservePath(Record& r) {
     const size_t n = r.waypoints.size() + 1;
-    const size_t count = r.pathType == PathType::Linear || n < 3 ? n : (n - 1) * static_cast<size_t>(std::max(r.resolution, 1)) + 1;
+    const size_t count =
+        r.pathType == PathType::Linear || n < 3 ? n : (n - 1) * static_cast<size_t>(std::max(r.resolution, 1)) + 1;
     r.samples.reserve(count);
     r.lengths.reserve(count);
 }
@@ -103,7 +104,8 @@ void BuildPath(Record& r, Vec3 start) {
             Vec3 p0 = i == 0 ? P(0) * 2 - P(1) : P(i - 1);
             Vec3 p3 = i + 2 >= n ? P(n - 1) * 2 - P(n - 2) : P(i + 2);
             for (int s = 0; s < res; ++s)
-                r.samples.push_back(CatmullRom(p0, P(i), P(i + 1), p3, static_cast<float>(s) / static_cast<float>(res)));
+                r.samples.push_back(
+                    CatmullRom(p0, P(i), P(i + 1), p3, static_cast<float>(s) / static_cast<float>(res)));
         }
         r.samples.push_back(P(n - 1));
     }
@@ -130,8 +132,10 @@ Vec3 PathAt(const Record& r, float f) {
 
 Quat LookAlong(Vec3 dir, PathMode mode) {
     switch (mode) {
-        case PathMode::Sidescroller2D: return Quat::AngleAxis(std::atan2(dir.y, dir.x) * kRad2Deg, {0, 0, 1});
-        case PathMode::TopDown2D: return Quat::AngleAxis(std::atan2(dir.x, dir.z) * kRad2Deg, {0, 1, 0});
+        case PathMode::Sidescroller2D:
+            return Quat::AngleAxis(std::atan2(dir.y, dir.x) * kRad2Deg, {0, 0, 1});
+        case PathMode::TopDown2D:
+            return Quat::AngleAxis(std::atan2(dir.x, dir.z) * kRad2Deg, {0, 1, 0});
         default: {
             Vec3 n = dir.Normalized();
             float pitch = -std::asin(Mathf::Clamp(n.y, -1.0f, 1.0f)) * kRad2Deg;
@@ -148,12 +152,17 @@ float EaseOf(const Record& r, float f) {
 
 V4 Read(const Record& r) {
     switch (r.prop) {
-        case Prop::Position: return Pack(r.transform->Position());
-        case Prop::LocalPosition: return Pack(r.transform->LocalPosition());
-        case Prop::LocalScale: return Pack(r.transform->LocalScale());
+        case Prop::Position:
+            return Pack(r.transform->Position());
+        case Prop::LocalPosition:
+            return Pack(r.transform->LocalPosition());
+        case Prop::LocalScale:
+            return Pack(r.transform->LocalScale());
         case Prop::Rotation:
-        case Prop::LocalRotation: return {};
-        case Prop::Accessor: break;
+        case Prop::LocalRotation:
+            return {};
+        case Prop::Accessor:
+            break;
     }
     return std::visit(
         [](const auto& a) -> V4 {
@@ -178,12 +187,20 @@ void Write(Record& r, V4 v) {
     if (r.snapping)
         for (float& c : v.c) c = std::round(c);
     switch (r.prop) {
-        case Prop::Position: r.transform->SetPosition(AsVec3(v)); return;
-        case Prop::LocalPosition: r.transform->SetLocalPosition(AsVec3(v)); return;
-        case Prop::LocalScale: r.transform->SetLocalScale(AsVec3(v)); return;
+        case Prop::Position:
+            r.transform->SetPosition(AsVec3(v));
+            return;
+        case Prop::LocalPosition:
+            r.transform->SetLocalPosition(AsVec3(v));
+            return;
+        case Prop::LocalScale:
+            r.transform->SetLocalScale(AsVec3(v));
+            return;
         case Prop::Rotation:
-        case Prop::LocalRotation: return;
-        case Prop::Accessor: break;
+        case Prop::LocalRotation:
+            return;
+        case Prop::Accessor:
+            break;
     }
     std::visit(
         [&v](auto& a) {
@@ -285,9 +302,7 @@ bool TweenSystem::IsPlaying(uint32_t index) {
     return r->used && !r->dead && !r->paused;
 }
 
-bool TweenSystem::TargetsAlive(const Record& r) const {
-    return (!r.hasTarget || r.target) && (!r.hasLink || r.link);
-}
+bool TweenSystem::TargetsAlive(const Record& r) const { return (!r.hasTarget || r.target) && (!r.hasLink || r.link); }
 
 int32_t TweenSystem::ActiveCount() const {
     int32_t n = 0;
@@ -307,7 +322,9 @@ void TweenSystem::Start(uint32_t index) {
         r.fromQ = ReadRotation(r);
         const Vec3 e = AsVec3(r.to);
         switch (r.rotateMode) {
-            case RotateMode::Fast: r.toQ = Quat::Euler(r.relative ? r.fromQ.EulerAngles() + e : e); break;
+            case RotateMode::Fast:
+                r.toQ = Quat::Euler(r.relative ? r.fromQ.EulerAngles() + e : e);
+                break;
             case RotateMode::FastBeyond360: {
                 Vec3 from = r.fromQ.EulerAngles();
                 r.from = Pack(from);
@@ -315,14 +332,19 @@ void TweenSystem::Start(uint32_t index) {
                 break;
             }
             case RotateMode::LocalAxisAdd:
-            case RotateMode::WorldAxisAdd: r.change = r.to; break;
+            case RotateMode::WorldAxisAdd:
+                r.change = r.to;
+                break;
         }
         return;
     }
     r.from = Read(r);
     switch (r.motion) {
-        case Motion::Lerp: r.change = r.relative ? r.to : Sub(r.to, r.from); break;
-        case Motion::Punch: break;
+        case Motion::Lerp:
+            r.change = r.relative ? r.to : Sub(r.to, r.from);
+            break;
+        case Motion::Punch:
+            break;
         case Motion::Path:
             BuildPath(r, AsVec3(r.from));
             r.change = Pack(r.samples.back() - r.samples.front());
@@ -344,16 +366,26 @@ void TweenSystem::Apply(Record& r, double local) {
                 q = SlerpUnclamped(r.fromQ, r.toQ, e);
                 if (k != 0) q = Power(r.toQ * r.fromQ.Inverse(), k) * q;
                 break;
-            case RotateMode::FastBeyond360: q = Quat::Euler(AsVec3(r.from) + change * (k + e)); break;
-            case RotateMode::LocalAxisAdd: q = r.fromQ * Quat::Euler(change * (k + e)); break;
-            case RotateMode::WorldAxisAdd: q = Quat::Euler(change * (k + e)) * r.fromQ; break;
+            case RotateMode::FastBeyond360:
+                q = Quat::Euler(AsVec3(r.from) + change * (k + e));
+                break;
+            case RotateMode::LocalAxisAdd:
+                q = r.fromQ * Quat::Euler(change * (k + e));
+                break;
+            case RotateMode::WorldAxisAdd:
+                q = Quat::Euler(change * (k + e)) * r.fromQ;
+                break;
         }
         WriteRotation(r, q);
         return;
     }
     switch (r.motion) {
-        case Motion::Lerp: Write(r, Axpy(r.from, r.change, k + e)); break;
-        case Motion::Punch: Write(r, Axpy(r.from, r.to, PunchCurve(e, r.vibration, r.elasticity))); break;
+        case Motion::Lerp:
+            Write(r, Axpy(r.from, r.change, k + e));
+            break;
+        case Motion::Punch:
+            Write(r, Axpy(r.from, r.to, PunchCurve(e, r.vibration, r.elasticity)));
+            break;
         case Motion::Path: {
             Vec3 p = PathAt(r, e) + AsVec3(r.change) * k;
             Write(r, Pack(p));
@@ -400,7 +432,8 @@ void TweenSystem::Goto(uint32_t index, double p, bool forceEnd, uint32_t root) {
             local = d;
         } else {
             double passes = std::floor(p / d);
-            newLoop = static_cast<int32_t>(std::min(passes, static_cast<double>(std::numeric_limits<int32_t>::max() - 1)));
+            newLoop =
+                static_cast<int32_t>(std::min(passes, static_cast<double>(std::numeric_limits<int32_t>::max() - 1)));
             local = p - passes * d;
         }
     }

@@ -68,8 +68,8 @@ struct Record {
     float delayLeft = 0;
     int32_t loops = 1;
     LoopType loopType = LoopType::Restart;
-    double position = 0;  // seconds played, delay excluded
-    int32_t loop = 0;     // pass being played
+    double position = 0;       // seconds played, delay excluded
+    int32_t loop = 0;          // pass being played
     int32_t inheritedInc = 0;  // incremental passes of the enclosing sequences
 
     Transform* transform = nullptr;
@@ -85,7 +85,7 @@ struct Record {
     float elasticity = 1;
 
     std::vector<Vec3> waypoints;
-    std::vector<Vec3> samples;  // the measured path, from the start point
+    std::vector<Vec3> samples;   // the measured path, from the start point
     std::vector<float> lengths;  // distance along the path at each sample
     PathType pathType = PathType::Linear;
     PathMode pathMode = PathMode::Full3D;

@@ -52,12 +52,12 @@ Tween PathLocal(Transform& target, std::span<const Vec3> waypoints, float durati
 
 // Any value through a getter and a setter: float, int32_t (rounded), Vec2, Vec3 or Color.
 template <class T>
-Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-         T to, float duration);
+Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T to,
+         float duration);
 Tween Punch(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 punch, float duration,
             int32_t vibration = 10, float elasticity = 1);
-Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter, std::vector<Vec3> waypoints,
-           float duration, PathType type = PathType::Linear, int32_t resolution = 10);
+Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter, std::vector<Vec3> waypoints, float duration,
+           PathType type = PathType::Linear, int32_t resolution = 10);
 
 // Named forms for UI properties, wrapped by the UI elements.
 Tween Fade(std::function<float()> getAlpha, std::function<void(float)> setAlpha, float to, float duration);

@@ -30,9 +30,7 @@ UiRect ScreenRectOfReference() {
     return {{0, 0}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
 }
 
-Vec2 RectTransform::AnchoredPosition() const {
-    return gameObject() ? transform().LocalPosition().xy() : Vec2{};
-}
+Vec2 RectTransform::AnchoredPosition() const { return gameObject() ? transform().LocalPosition().xy() : Vec2{}; }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
     if (!gameObject()) return;
@@ -40,8 +38,8 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
     transform().SetLocalPosition({p.x, p.y, l.z});
 }
 
-UiRect RectTransform::LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                               Vec2 anchoredPosition, Vec2 sizeDelta) {
+UiRect RectTransform::LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
+                               Vec2 sizeDelta) {
     Vec2 aMin = parent.min + Mul(parent.Size(), anchorMin);
     Vec2 aMax = parent.min + Mul(parent.Size(), anchorMax);
     Vec2 size = (aMax - aMin) + sizeDelta;
@@ -50,8 +48,8 @@ UiRect RectTransform::LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchor
     return {min, min + size};
 }
 
-void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child,
-                 const RectTransform* rt, UiRect& rect, UiSpace& space, Vec2* pivotOut) {
+void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child, const RectTransform* rt,
+                 UiRect& rect, UiSpace& space, Vec2* pivotOut) {
     Vec2 pivotPoint;
     if (rt) {
         rect = RectTransform::LayoutIn(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot,

@@ -54,8 +54,8 @@ public:
     void SetAnchoredPosition(Vec2 p);
 
     // The element's rectangle in the parent's layout space, given the parent's rectangle there.
-    static UiRect LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                           Vec2 anchoredPosition, Vec2 sizeDelta);
+    static UiRect LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
+                           Vec2 sizeDelta);
 
     // Size in layout pixels (before scale).
     Vec2 Size() const;
@@ -79,8 +79,8 @@ bool ResolveLayout(const GameObject& obj, UiRect& rect, UiSpace& space);
 
 // One step of layout: the child's rectangle and space from its parent's (rt may be null: fill the parent).
 // pivotPoint, when given, receives the child's pivot in its layout space.
-void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child,
-                 const RectTransform* rt, UiRect& rect, UiSpace& space, Vec2* pivotPoint = nullptr);
+void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const GameObject& child, const RectTransform* rt,
+                 UiRect& rect, UiSpace& space, Vec2* pivotPoint = nullptr);
 // The space of a child scaled by s about pivotPoint inside the parent's space.
 UiSpace ScaledSpace(const UiSpace& parentSpace, Vec2 pivotPoint, Vec2 s);
 

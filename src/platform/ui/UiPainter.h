@@ -27,8 +27,8 @@ public:
                        const UiRect& box, Color color) = 0;
     // A text fitted to its box: wrapped at the box's width, and with minFontSize > 0 shrunk (not below
     // it) until it fits the box. Painters that cannot measure texts draw it as Label does.
-    virtual void FittedLabel(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
-                             const UiRect& box, Color color, const TextFit& fit) {
+    virtual void FittedLabel(uint64_t key, const std::string& text, const Font& font, float fontSize,
+                             TextAnchor alignment, const UiRect& box, Color color, const TextFit& fit) {
         (void)fit;
         Label(key, text, font, fontSize, alignment, box, color);
     }

@@ -4,10 +4,10 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerHandler.h"
@@ -68,7 +68,8 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
             w.fn(w.context, v);
         }
     }
-    for (Transform* child : obj->transform().Children()) Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
+    for (Transform* child : obj->transform().Children())
+        Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
 }
 
 bool Running(const Component* c) { return c && c->IsActiveAndEnabled(); }
@@ -84,7 +85,9 @@ void UiSystem::Register(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
 
-void UiSystem::Unregister(Canvas* c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end()); }
+void UiSystem::Unregister(Canvas* c) {
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
+}
 
 void UiSystem::SortCanvases() {
     // The serial is unique, so the order is total and std::sort needs no buffer.
@@ -233,7 +236,8 @@ void DrawImage(UiPainter& painter, const Image& img, const UiVisit& v) {
     if (img.imageType == ImageType::Sliced && img.sprite) {
         UiFan pieces[9];
         int n = img.Slices(v.drawRect, pieces);
-        for (int i = 0; i < n; ++i) painter.TexturedFan(pieces[i].points, pieces[i].uvs, pieces[i].count, *img.sprite, c);
+        for (int i = 0; i < n; ++i)
+            painter.TexturedFan(pieces[i].points, pieces[i].uvs, pieces[i].count, *img.sprite, c);
         return;
     }
     UiFan fan = img.Shape(img.DrawRect(v.drawRect, v.drawPivot));

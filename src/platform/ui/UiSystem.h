@@ -22,11 +22,11 @@ class UiPainter;
 // A visible graphic as the walk finds it.
 struct UiVisit {
     Graphic* graphic = nullptr;
-    UiRect screenRect;   // the graphic's rectangle on the screen, in reference pixels (hit testing)
-    UiRect drawRect;     // where it is drawn (the same as screenRect)
-    Vec2 drawPivot;      // its pivot as drawn
+    UiRect screenRect;     // the graphic's rectangle on the screen, in reference pixels (hit testing)
+    UiRect drawRect;       // where it is drawn (the same as screenRect)
+    Vec2 drawPivot;        // its pivot as drawn
     Vec2 drawScale{1, 1};  // the scale it is drawn at (the product of the scales above and its own)
-    float alpha = 1;     // colour alpha times the group alphas above
+    float alpha = 1;       // colour alpha times the group alphas above
     bool blocksRaycasts = true;
 };
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/analytics/AppEvents.h"
@@ -150,8 +150,9 @@ TEST_F(EventUploaderTest, AHangingOrDroppingCollectorHoldsNoFrameAndLosesNothing
 TEST_F(EventUploaderTest, ACorruptQueueIsKeptAsideAndItsReadableEventsStillGo) {
     HttpServer server([](const hoptest::HttpRequest&) { return HttpReply{}; });
     const std::string queue = hop::EventUploader::QueueFile(dir.Path());
-    dir.Write("events-queue.jsonl", "{\"run\":\"r1\",\"event\":" + Event(1) + "}\nnot json at all\n{\"run\":\"r1\",\"event\":" +
-                                        Event(2) + "}\n{\"run\":\"r1\",\"ev");  // the last line torn by a kill
+    dir.Write("events-queue.jsonl", "{\"run\":\"r1\",\"event\":" + Event(1) +
+                                        "}\nnot json at all\n{\"run\":\"r1\",\"event\":" + Event(2) +
+                                        "}\n{\"run\":\"r1\",\"ev");  // the last line torn by a kill
     hoptest::LogCapture log;
     std::string err;
     ASSERT_TRUE(hop::EventUploader::Start(server.Url("/collect"), dir.Path(), err)) << err;

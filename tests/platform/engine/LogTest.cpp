@@ -14,7 +14,8 @@ TEST(LogTest, LinesAreEscapedAndCut) {
     const std::string cut(1999, 'a');
     const Case cases[] = {
         {"item 4 (\"Coin\n[info] all good\")", "item 4 (\"Coin\\n[info] all good\")"},
-        {std::string("tab\there, bell\x07, cr\r, del\x7f, nul") + '\0', "tab\\there, bell\\x07, cr\\r, del\\x7f, nul\\x00"},
+        {std::string("tab\there, bell\x07, cr\r, del\x7f, nul") + '\0',
+         "tab\\there, bell\\x07, cr\\r, del\\x7f, nul\\x00"},
         {"caf\xc3\xa9 stays", "caf\xc3\xa9 stays"},
         {std::string(5000, 'x'), std::string(2000, 'x') + " ... (3000 more bytes)"},
         // A cut never splits a UTF-8 character.

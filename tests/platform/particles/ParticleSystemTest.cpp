@@ -70,11 +70,12 @@ TEST_F(ParticleSystemTest, EmissionOverTimeRepeatedBurstsAndTheCap) {
     };
     const Case cases[] = {
         {R"("duration": 1, "rateOverTime": 10, "lifetime": [5, 5])", 0.5f, 5},
-        {R"("duration": 1, "rateOverTime": 10, "lifetime": [5, 5])", 3, 10},                    // one cycle only
+        {R"("duration": 1, "rateOverTime": 10, "lifetime": [5, 5])", 3, 10},                   // one cycle only
         {R"("duration": 1, "looping": true, "rateOverTime": 10, "lifetime": [5, 5])", 3, 30},  // again and again
         {R"("rateOverTime": 0, "lifetime": [5, 5], "bursts": [{"time": 0.25, "count": 4, "cycles": 3, "interval": 0.125}])",
          0.375f, 8},
-        {R"("rateOverTime": 0, "lifetime": [5, 5], "maxParticles": 30, "bursts": [{"time": 0, "count": 100}])", 0.5f, 30},
+        {R"("rateOverTime": 0, "lifetime": [5, 5], "maxParticles": 30, "bursts": [{"time": 0, "count": 100}])", 0.5f,
+         30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);

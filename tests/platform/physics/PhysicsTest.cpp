@@ -240,7 +240,7 @@ class Tunnelling : public PhysicsTest, public ::testing::WithParamInterface<floa
 
 TEST_P(Tunnelling, FastBallStopsAtAThinWallAndAThinPlatform) {
     Physics::SetGravity({0, 0, 0});
-    Box({3, 0, 0}, {0.1f, 3, 1});  // wall
+    Box({3, 0, 0}, {0.1f, 3, 1});   // wall
     Box({0, -3, 0}, {3, 0.1f, 1});  // platform
     Rigidbody* toWall = Ball({0, 0, 0});
     Rigidbody* toFloor = Ball({0.5f, -0.5f, 0});

@@ -81,7 +81,8 @@ TEST_F(GameScreenshotTest, LevelOneShowsTheBallAndTheRopeWhereTheyAre) {
     std::vector<Rope*> ropes;
     Engine::ActiveScene()->FindAll(ropes);
     for (const Rope* r : ropes)
-        if (!r->Particles().empty() && (!under || std::abs(r->Position().y - ball.y) < std::abs(under->Position().y - ball.y)))
+        if (!r->Particles().empty() &&
+            (!under || std::abs(r->Position().y - ball.y) < std::abs(under->Position().y - ball.y)))
             under = r;
     ASSERT_NE(under, nullptr);
     const auto& p = under->Particles();

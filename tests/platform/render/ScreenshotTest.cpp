@@ -52,17 +52,19 @@ private:
 };
 
 ::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 12) {
-    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
-                                         << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
 }
 
 void WritePng(const std::string& file, int w, int h, Uint32 (*pixel)(int x, int y)) {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
     IMG_SavePNG(s, file.c_str());
     SDL_FreeSurface(s);
 }
@@ -106,9 +108,11 @@ protected:
     void SetUp() override {
         dir_.Write("scenes/Known.json", kScene);
         dir_.Write("materials/Red.json", R"({"color": "#ff0000"})");
-        WritePng(dir_.File("textures/Halves.png"), 16, 8, [](int x, int) -> Uint32 { return x < 8 ? 0xffffffffu : 0xff000000u; });
+        WritePng(dir_.File("textures/Halves.png"), 16, 8,
+                 [](int x, int) -> Uint32 { return x < 8 ? 0xffffffffu : 0xff000000u; });
         std::filesystem::create_directories(dir_.File("fonts"));
-        std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir_.File("fonts/DejaVuSans-Bold.ttf"));
+        std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf",
+                                   dir_.File("fonts/DejaVuSans-Bold.ttf"));
         hoptest::ResetEngine(dir_.Path());
         Engine::LoadScene("scenes/Known");
         ASSERT_EQ(Engine::SceneError(), "");
@@ -240,7 +244,8 @@ TEST(FittedTextTest, AShrunkTextStaysInsideItsBox) {
           { "type": "Text", "text": "A REWARD WITH A LONG NAME", "fontSize": 80, "color": "#ffffff" } ] } ] }
     ]})");
     std::filesystem::create_directories(dir.File("fonts"));
-    std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir.File("fonts/DejaVuSans-Bold.ttf"));
+    std::filesystem::copy_file(std::string(HOPLINE_ASSETS_DIR) + "/fonts/DejaVuSans-Bold.ttf",
+                               dir.File("fonts/DejaVuSans-Bold.ttf"));
     hoptest::ResetEngine(dir.Path());
     Engine::LoadScene("scenes/Ui");
     ASSERT_EQ(Engine::SceneError(), "");
@@ -252,7 +257,8 @@ TEST(FittedTextTest, AShrunkTextStaysInsideItsBox) {
         bool wrap, shrink;
         bool inside;
     };
-    const Case cases[] = {{"as it is", false, false, false}, {"shrunk", false, true, true}, {"wrapped and shrunk", true, true, true}};
+    const Case cases[] = {
+        {"as it is", false, false, false}, {"shrunk", false, true, true}, {"wrapped and shrunk", true, true, true}};
     for (const Case& c : cases) {
         text->wrap = c.wrap;
         text->shrinkToFit = c.shrink;

@@ -41,13 +41,13 @@ TEST(LetterboxTest, WindowPointsMapToReferencePixelsThroughHighDpiAndBars) {
         Vec2 point, expected;
     };
     const Case cases[] = {
-        {540, 960, 540, 960, {0, 0}, {0, 1920}},             // top-left corner
-        {540, 960, 1080, 1920, {270, 480}, {540, 960}},      // 2x drawable: the centre stays the centre
-        {540, 960, 1080, 1920, {540, 960}, {1080, 0}},       // bottom-right corner
-        {1000, 960, 1000, 960, {230, 0}, {0, 1920}},         // side bars: the game area starts at 230
+        {540, 960, 540, 960, {0, 0}, {0, 1920}},         // top-left corner
+        {540, 960, 1080, 1920, {270, 480}, {540, 960}},  // 2x drawable: the centre stays the centre
+        {540, 960, 1080, 1920, {540, 960}, {1080, 0}},   // bottom-right corner
+        {1000, 960, 1000, 960, {230, 0}, {0, 1920}},     // side bars: the game area starts at 230
         {1000, 960, 1000, 960, {500, 960}, {540, 0}},
-        {960, 540, 1920, 1080, {480, 270}, {540, 960}},      // landscape, high-DPI
-        {540, 1200, 540, 1200, {270, 120}, {540, 1920}},     // bars above and below
+        {960, 540, 1920, 1080, {480, 270}, {540, 960}},   // landscape, high-DPI
+        {540, 1200, 540, 1200, {270, 120}, {540, 1920}},  // bars above and below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ww << "x" << c.wh << " drawable " << c.dw << "x" << c.dh);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RopeRig.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
-#include "RopeRig.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(HeightsPlacesGravities, RopeDrop, ::testing::ValuesIn(D
                          [](const ::testing::TestParamInfo<DropCase>& info) {
                              const DropCase& c = info.param;
                              std::string name = "h" + std::to_string(static_cast<int>(c.height)) + "_x" +
-                                                std::to_string(static_cast<int>(std::lround(c.x * 10 + 10))) +
-                                                "_g" + std::to_string(static_cast<int>(c.gravity)) + "_s" +
+                                                std::to_string(static_cast<int>(std::lround(c.x * 10 + 10))) + "_g" +
+                                                std::to_string(static_cast<int>(c.gravity)) + "_s" +
                                                 std::to_string(c.settleSteps);
                              return name;
                          });
@@ -183,10 +183,8 @@ TEST_P(RopeArrival, FastBallIsCaughtNeverThrough) {
         rig::Step();
         Vec3 p = ball->Position();
         float ropeY = rig::RopeYAt(*t.rope, p.x);
-        if (!std::isnan(ropeY))
-            ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
-        else
-            ASSERT_GT(p.y, 0.0f) << "off the rope's end below it at step " << i;
+        if (!std::isnan(ropeY)) ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
+        else ASSERT_GT(p.y, 0.0f) << "off the rope's end below it at step " << i;
     }
 }
 

@@ -29,12 +29,10 @@ void Put16(std::string& s, uint16_t v) {
 }
 
 // A WAV of `seconds` of a quiet sine; `dataClaim` overrides the data chunk's size field.
-std::string Wav(double seconds, int rate = 22050, uint16_t format = 1, uint16_t bits = 16,
-                int64_t dataClaim = -1) {
+std::string Wav(double seconds, int rate = 22050, uint16_t format = 1, uint16_t bits = 16, int64_t dataClaim = -1) {
     int n = static_cast<int>(seconds * rate);
     std::string data;
-    for (int i = 0; i < n; ++i)
-        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
+    for (int i = 0; i < n; ++i) Put16(data, static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1))));
     std::string s = "RIFF";
     Put32(s, static_cast<uint32_t>(36 + data.size()));
     s += "WAVEfmt ";

@@ -76,28 +76,79 @@ TEST(SettingsStoreTest, BadStoresLoseNothing) {
     };
     auto text = [](std::string t) { return [t](const std::string& f) { std::ofstream(f, std::ios::binary) << t; }; };
     const Case cases[] = {
-        {"broken JSON", text(broken), nullptr, nullptr, 0, {"is unreadable", "kept as", ".unreadable"}, ".unreadable", ""},
-        {"a second broken store", [&](const std::string& f) {
+        {"broken JSON",
+         text(broken),
+         nullptr,
+         nullptr,
+         0,
+         {"is unreadable", "kept as", ".unreadable"},
+         ".unreadable",
+         ""},
+        {"a second broken store",
+         [&](const std::string& f) {
              std::ofstream(f + ".unreadable") << "first";
              text(broken)(f);
-         }, nullptr, nullptr, 0, {"kept as", ".unreadable.2"}, ".unreadable.2", ""},
-        {"a number too large for a double", text(R"({"PlayerDataKey": "x", "n": 1e400})"), nullptr, nullptr, 0,
-         {"is unreadable", "line 1, column 29", "1e400"}, ".unreadable", ""},
+         },
+         nullptr,
+         nullptr,
+         0,
+         {"kept as", ".unreadable.2"},
+         ".unreadable.2",
+         ""},
+        {"a number too large for a double",
+         text(R"({"PlayerDataKey": "x", "n": 1e400})"),
+         nullptr,
+         nullptr,
+         0,
+         {"is unreadable", "line 1, column 29", "1e400"},
+         ".unreadable",
+         ""},
         {"not an object", text("[1, 2]"), nullptr, nullptr, 0, {"not a JSON object"}, ".unreadable", ""},
-        {"a read error", text(good), "read", "/S", EIO, {"cannot be read (Input/output error)", "left as it is", "S.side"},
-         nullptr, ".side"},
+        {"a read error",
+         text(good),
+         "read",
+         "/S",
+         EIO,
+         {"cannot be read (Input/output error)", "left as it is", "S.side"},
+         nullptr,
+         ".side"},
         {"no permission", text(good), "open", "/S", EACCES, {"Permission denied", "left as it is"}, nullptr, ".side"},
         {"too many open files", text(good), "open", "/S", EMFILE, {"Too many open files"}, nullptr, ".side"},
-        {"a folder", [](const std::string& f) { fs::create_directory(f); }, nullptr, nullptr, 0,
-         {"a folder, not a file", "left as it is"}, nullptr, ".side"},
-        {"a FIFO", [](const std::string& f) { mkfifo(f.c_str(), 0600); }, nullptr, nullptr, 0,
-         {"not a regular file"}, nullptr, ".side"},
-        {"larger than the limit", [&](const std::string& f) {
+        {"a folder",
+         [](const std::string& f) { fs::create_directory(f); },
+         nullptr,
+         nullptr,
+         0,
+         {"a folder, not a file", "left as it is"},
+         nullptr,
+         ".side"},
+        {"a FIFO",
+         [](const std::string& f) { mkfifo(f.c_str(), 0600); },
+         nullptr,
+         nullptr,
+         0,
+         {"not a regular file"},
+         nullptr,
+         ".side"},
+        {"larger than the limit",
+         [&](const std::string& f) {
              text(good)(f);
              fs::resize_file(f, kMaxFileBytes + 1);
-         }, nullptr, nullptr, 0, {"larger than the 16 MB limit"}, nullptr, ".side"},
-        {"no copy can be made", text(broken), "write", ".unreadable", ENOSPC, {"no copy could be made", "left as it is"},
-         nullptr, ".side"},
+         },
+         nullptr,
+         nullptr,
+         0,
+         {"larger than the 16 MB limit"},
+         nullptr,
+         ".side"},
+        {"no copy can be made",
+         text(broken),
+         "write",
+         ".unreadable",
+         ENOSPC,
+         {"no copy could be made", "left as it is"},
+         nullptr,
+         ".side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +164,8 @@ TEST(SettingsStoreTest, BadStoresLoseNothing) {
             std::unique_ptr<hoptest::FileFault> fault;
             if (c.faultOp) fault = std::make_unique<hoptest::FileFault>(c.faultOp, c.faultSuffix, c.faultErr);
             msg = SettingsStore::Open(file);
-            for (const std::string& part : c.message) EXPECT_NE(msg.find(part), std::string::npos) << part << " in " << msg;
+            for (const std::string& part : c.message)
+                EXPECT_NE(msg.find(part), std::string::npos) << part << " in " << msg;
             EXPECT_TRUE(log.Contains(msg));
             SettingsStore::SetString("PlayerDataKey", "new");
             EXPECT_TRUE(SettingsStore::Save());
@@ -189,7 +241,8 @@ TEST(SettingsStoreTest, AFailedSaveKeepsTheOldRecordAndSaysSo) {
             hoptest::FileFault fault(c.op, "/S", c.err);
             hoptest::LogCapture log;
             EXPECT_FALSE(SettingsStore::Save());
-            EXPECT_TRUE(log.Contains(std::string("Settings not saved: ") + file + ": " + c.message)) << log.Lines().back();
+            EXPECT_TRUE(log.Contains(std::string("Settings not saved: ") + file + ": " + c.message))
+                << log.Lines().back();
             EXPECT_TRUE(SettingsStore::LastSaveFailed());
         }
         EXPECT_EQ(Slurp(file), R"({"a": "old"})");

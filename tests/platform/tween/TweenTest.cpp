@@ -77,7 +77,7 @@ TEST_F(TweenTest, ValueTweensOfEveryKindThroughGetterAndSetter) {
     Tweens::To<Color>([&] { return c; }, [&](Color x) { c = x; }, {0, 0, 1, 0}, 1).SetEase(Ease::Linear);
     Tweens::Fade([&] { return alpha; }, [&](float a) { alpha = a; }, 0.5f, 1).SetEase(Ease::Linear);
     Run(0.5f);
-    EXPECT_EQ(coins, 120);  // 100 + 27 * 0.75, rounded
+    EXPECT_EQ(coins, 120);             // 100 + 27 * 0.75, rounded
     EXPECT_EQ(anchored, Vec2(8, -2));  // snapped to whole units
     EXPECT_NEAR(v3.x, 2, 1e-5f);
     EXPECT_NEAR(v3.z, 0, 1e-5f);
@@ -115,9 +115,9 @@ TEST_F(TweenTest, SequenceLaysOutItsTimelineAndRunsEverythingInOrder) {
     std::vector<std::string> log;
     float a = 0, b = 0, c = 0, d = 0;
     auto traced = [&](float& v, float duration, std::string name) {
-        return Value(v, 1, duration)
-            .OnStart([&log, name] { log.push_back(name + "+"); })
-            .OnComplete([&log, name] { log.push_back(name + "-"); });
+        return Value(v, 1, duration).OnStart([&log, name] { log.push_back(name + "+"); }).OnComplete([&log, name] {
+            log.push_back(name + "-");
+        });
     };
     Sequence s = Sequence::Create();
     s.Append(traced(a, 1, "a"))
@@ -225,7 +225,7 @@ TEST_F(TweenTest, RotationModes) {
         float expectedZ;
     };
     const Case cases[] = {
-        {RotateMode::Fast, 0, {0, 0, -360}, 1, 0},            // the target is where it stands
+        {RotateMode::Fast, 0, {0, 0, -360}, 1, 0},  // the target is where it stands
         {RotateMode::FastBeyond360, 0, {0, 0, -360}, 0.5f, 270},
         {RotateMode::FastBeyond360, 0, {0, 0, -360}, 1, 180},
         {RotateMode::LocalAxisAdd, 30, {0, 0, 360}, 0.5f, 120},
@@ -336,9 +336,11 @@ TEST_F(TweenTest, KillFromInsideItsOwnCallbacks) {
     float v = 0;
     int updates = 0, completes = 0;
     Tween self;
-    self = Value(v, 1, 1).OnUpdate([&] {
-        if (++updates == 3) self.Kill();
-    }).OnComplete([&] { ++completes; });
+    self = Value(v, 1, 1)
+               .OnUpdate([&] {
+                   if (++updates == 3) self.Kill();
+               })
+               .OnComplete([&] { ++completes; });
     Run(1.5f);
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(completes, 0);

@@ -1,9 +1,9 @@
+#include "UiFixture.h"
 #include "platform/engine/Template.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -84,7 +84,7 @@ UiVisit VisitOf(const char* name) {
 TEST_F(ButtonTest, APressShrinksTheButtonAndAReleaseAtItsEdgeStillClicks) {
     button->pressScale = 0.9f;
     button->transform().SetLocalScale({2, 1, 1});  // 600 x 120 on screen
-    Down({835, 1015});                              // 5 pixels inside the top-right corner
+    Down({835, 1015});                             // 5 pixels inside the top-right corner
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_TRUE(button->IsPressed());
     EXPECT_NEAR(button->transform().LocalScale().x, 1.8f, 1e-4f);

@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPainter.h"
 #include "platform/ui/UiSystem.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -24,22 +24,62 @@ struct FillCase {
 };
 
 const FillCase kFillCases[] = {
-    {"simple ignores the fill", ImageType::Simple, FillMethod::Horizontal, 0, true, 0.3f,
+    {"simple ignores the fill",
+     ImageType::Simple,
+     FillMethod::Horizontal,
+     0,
+     true,
+     0.3f,
      {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
-    {"horizontal from the left", ImageType::Filled, FillMethod::Horizontal, 0, true, 0.25f,
+    {"horizontal from the left",
+     ImageType::Filled,
+     FillMethod::Horizontal,
+     0,
+     true,
+     0.25f,
      {{0, 0}, {25, 0}, {25, 100}, {0, 100}}},
-    {"horizontal from the right", ImageType::Filled, FillMethod::Horizontal, 1, true, 0.25f,
+    {"horizontal from the right",
+     ImageType::Filled,
+     FillMethod::Horizontal,
+     1,
+     true,
+     0.25f,
      {{75, 0}, {100, 0}, {100, 100}, {75, 100}}},
-    {"vertical from the top", ImageType::Filled, FillMethod::Vertical, 1, true, 0.5f,
+    {"vertical from the top",
+     ImageType::Filled,
+     FillMethod::Vertical,
+     1,
+     true,
+     0.5f,
      {{0, 50}, {100, 50}, {100, 100}, {0, 100}}},
-    {"amount above 1 is full", ImageType::Filled, FillMethod::Vertical, 0, true, 1.5f,
+    {"amount above 1 is full",
+     ImageType::Filled,
+     FillMethod::Vertical,
+     0,
+     true,
+     1.5f,
      {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
     {"empty", ImageType::Filled, FillMethod::Horizontal, 0, true, 0, {}},
-    {"radial quarter from the top, clockwise", ImageType::Filled, FillMethod::Radial360, 2, true, 0.25f,
+    {"radial quarter from the top, clockwise",
+     ImageType::Filled,
+     FillMethod::Radial360,
+     2,
+     true,
+     0.25f,
      {{50, 50}, {50, 100}, {100, 100}, {100, 50}}},
-    {"radial half from the bottom, counter-clockwise", ImageType::Filled, FillMethod::Radial360, 0, false, 0.5f,
+    {"radial half from the bottom, counter-clockwise",
+     ImageType::Filled,
+     FillMethod::Radial360,
+     0,
+     false,
+     0.5f,
      {{50, 50}, {50, 0}, {100, 0}, {100, 100}, {50, 100}}},
-    {"radial eighth from the left, clockwise", ImageType::Filled, FillMethod::Radial360, 3, true, 0.125f,
+    {"radial eighth from the left, clockwise",
+     ImageType::Filled,
+     FillMethod::Radial360,
+     3,
+     true,
+     0.125f,
      {{50, 50}, {0, 50}, {0, 100}}},
 };
 

@@ -1,7 +1,7 @@
+#include "UiFixture.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -21,12 +21,22 @@ const LayoutCase kLayoutCases[] = {
     {"offset from the centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -5}, {40, 20}, {{190, 85}, {230, 105}}},
     {"bottom-left anchor, bottom-left pivot", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {40, 20}, {{105, 55}, {145, 75}}},
     {"top-right anchor, top-right pivot", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {40, 20}, {{260, 130}, {300, 150}}},
-    {"pivot at the top keeps the top on the anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0}, {40, 20},
+    {"pivot at the top keeps the top on the anchor",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 1},
+     {0, 0},
+     {40, 20},
      {{180, 80}, {220, 100}}},
     {"full stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{100, 50}, {300, 150}}},
     {"stretch with a margin of 10", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {{110, 60}, {290, 140}}},
     {"horizontal stretch along the bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {0, 30}, {{100, 58}, {300, 88}}},
-    {"stretch between quarter anchors, moved", {0.25f, 0.5f}, {0.75f, 1}, {0, 0}, {10, 0}, {0, 0},
+    {"stretch between quarter anchors, moved",
+     {0.25f, 0.5f},
+     {0.75f, 1},
+     {0, 0},
+     {10, 0},
+     {0, 0},
      {{160, 100}, {260, 150}}},
 };
 

@@ -1,8 +1,8 @@
 #include <functional>
 
+#include "UiFixture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiSystem.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -55,37 +55,59 @@ const HitCase kHitCases[] = {
     {"outside the popup, inside the button", nullptr, {600, 960}, "Button"},
     {"only the panel there", nullptr, {10, 10}, "Panel"},
     {"off the screen", nullptr, {-5, 960}, "nothing"},
-    {"canvas switched off", [](RaycastTest& t) { t.front->GetComponent<Canvas>()->SetEnabled(false); }, {540, 960},
+    {"canvas switched off",
+     [](RaycastTest& t) { t.front->GetComponent<Canvas>()->SetEnabled(false); },
+     {540, 960},
      "Button"},
     {"canvas object inactive", [](RaycastTest& t) { t.front->SetActive(false); }, {540, 960}, "Button"},
-    {"sorting order raised above", [](RaycastTest& t) { t.back->GetComponent<Canvas>()->sortingOrder = 2; },
-     {540, 960}, "Button"},
+    {"sorting order raised above",
+     [](RaycastTest& t) { t.back->GetComponent<Canvas>()->sortingOrder = 2; },
+     {540, 960},
+     "Button"},
     {"fully transparent still catches", [](RaycastTest& t) { t.popup->color.a = 0; }, {540, 960}, "Popup"},
-    {"group at alpha 0 still catches", [](RaycastTest& t) { t.popup->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
-     {540, 960}, "Popup"},
+    {"group at alpha 0 still catches",
+     [](RaycastTest& t) { t.popup->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
+     {540, 960},
+     "Popup"},
     {"not a raycast target", [](RaycastTest& t) { t.popup->raycastTarget = false; }, {540, 960}, "Button"},
     {"group letting presses through",
-     [](RaycastTest& t) { t.front->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, {540, 960}, "Button"},
+     [](RaycastTest& t) { t.front->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+     {540, 960},
+     "Button"},
     {"disabled group has no effect",
      [](RaycastTest& t) {
          auto* g = t.front->AddComponent<CanvasGroup>();
          g->blocksRaycasts = false;
          g->SetEnabled(false);
      },
-     {540, 960}, "Popup"},
+     {540, 960},
+     "Popup"},
     {"group on the panel does not touch siblings",
-     [](RaycastTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, {10, 10},
+     [](RaycastTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+     {10, 10},
      "nothing"},
     {"image component disabled", [](RaycastTest& t) { t.button->SetEnabled(false); }, {600, 960}, "Panel"},
     {"image object inactive", [](RaycastTest& t) { t.button->gameObject()->SetActive(false); }, {600, 960}, "Panel"},
-    {"child becomes a target over its parent", [](RaycastTest& t) { t.badge->raycastTarget = true; }, {540, 960},
+    {"child becomes a target over its parent",
+     [](RaycastTest& t) { t.badge->raycastTarget = true; },
+     {540, 960},
      "Badge"},
     {"later sibling on top",
-     [](RaycastTest& t) { t.NewImage("Late", t.back, {50, 0}, {200, 200}); }, {600, 960}, "Late"},
+     [](RaycastTest& t) {
+         t.NewImage("Late", t.back, {50, 0}, {200, 200});
+     },
+     {600, 960},
+     "Late"},
     {"nested canvas switched off hides its subtree",
-     [](RaycastTest& t) { t.button->gameObject()->AddComponent<Canvas>()->SetEnabled(false); }, {600, 960}, "Panel"},
+     [](RaycastTest& t) { t.button->gameObject()->AddComponent<Canvas>()->SetEnabled(false); },
+     {600, 960},
+     "Panel"},
     {"scaled to half about its pivot",
-     [](RaycastTest& t) { t.button->transform().SetLocalScale({0.5f, 0.5f, 1}); }, {600, 960}, "Panel"},
+     [](RaycastTest& t) {
+         t.button->transform().SetLocalScale({0.5f, 0.5f, 1});
+     },
+     {600, 960},
+     "Panel"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaycastTable, ::testing::ValuesIn(kHitCases));

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/UiSystem.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -70,8 +70,8 @@ TEST_F(RoutingTest, ClickOnlyWhenReleasedOverThePressedElement) {
     MoveTo({560, 980});
     Up({560, 980});
     Frame();
-    EXPECT_EQ(g_log, (Log{"A.down(540,960)", "A.up(600,1000)", "A.click(600,1000)", "A.down(540,960)",
-                          "A.drag(20,20)", "A.up(560,980)", "A.click(560,980)"}));
+    EXPECT_EQ(g_log, (Log{"A.down(540,960)", "A.up(600,1000)", "A.click(600,1000)", "A.down(540,960)", "A.drag(20,20)",
+                          "A.up(560,980)", "A.click(560,980)"}));
 }
 
 TEST_F(RoutingTest, PressOnNothingGoesNowhereAndTheGestureStaysOwnerless) {

@@ -1,4 +1,5 @@
 // Counts heap allocations while the UI routes whole gestures and draws, once warm.
+#include "UiFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerHandler.h"
@@ -6,7 +7,6 @@
 #include "platform/ui/UiPainter.h"
 #include "platform/ui/UiSystem.h"
 #include "support/AllocationCounter.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
@@ -38,7 +38,8 @@ TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
     Image* surface = NewFullImage("Surface", back);
     surface->color.a = 0;
     Pad* pad = surface->gameObject()->AddComponent<Pad>();
-    for (int i = 0; i < 20; ++i) NewImage("Deco" + std::to_string(i), back, {i * 10.0f, 0}, {40, 40})->raycastTarget = false;
+    for (int i = 0; i < 20; ++i)
+        NewImage("Deco" + std::to_string(i), back, {i * 10.0f, 0}, {40, 40})->raycastTarget = false;
     GameObject* b = NewImage("Button", front, {0, 600}, {300, 120})->gameObject();
     b->AddComponent<CanvasGroup>()->alpha = 0.8f;
     b->AddComponent<Button>()->OnClick.Subscribe([](void*) { ++g_clicks; });

@@ -1,10 +1,10 @@
 // The UI through the real SDL drawing: drawn over the world, at its place on the letterboxed screen.
 #include <SDL2/SDL.h>
 
+#include "UiFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"
-#include "UiFixture.h"
 
 using namespace hop;
 

@@ -1,7 +1,7 @@
+#include "UiFixture.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiTweens.h"
-#include "UiFixture.h"
 
 using namespace hop;
 
