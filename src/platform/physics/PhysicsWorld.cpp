@@ -8,7 +8,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/rope/RopeSolver.h"
 
 namespace hop {
 
@@ -137,12 +136,12 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     c->listIndex_ = -1;
 }
 
-void PhysicsWorld::AddSolver(RopeSolver* s) {
-    if (std::find(solvers_.begin(), solvers_.end(), s) == solvers_.end()) solvers_.push_back(s);
+void PhysicsWorld::AddStepHook(PhysicsStepHook* h) {
+    if (std::find(hooks_.begin(), hooks_.end(), h) == hooks_.end()) hooks_.push_back(h);
 }
 
-void PhysicsWorld::RemoveSolver(RopeSolver* s) {
-    solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end());
+void PhysicsWorld::RemoveStepHook(PhysicsStepHook* h) {
+    hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), h), hooks_.end());
 }
 
 void PhysicsWorld::OnSceneUnload() {
@@ -370,7 +369,7 @@ void PhysicsWorld::Step(float dt) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point t0, t1;
     if (costs) t0 = Clock::now();
-    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->BeforeWorldStep(dt);
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i]->BeforeWorldStep(dt);
     if (costs) t1 = Clock::now();
     world_->stepSimulation(dt, 0, dt);
     if (costs) {
@@ -382,7 +381,7 @@ void PhysicsWorld::Step(float dt) {
     ScanContacts();
     stepping_ = false;
     Deliver();
-    for (size_t i = 0; i < solvers_.size(); ++i) solvers_[i]->DeliverNotices();
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i]->AfterWorldStep();
 }
 
 }  // namespace hop

@@ -11,12 +11,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/physics/StepHook.h"
 
 namespace hop {
 
 class Rigidbody;
 class Collider;
-class RopeSolver;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -30,7 +30,7 @@ enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 struct StepCosts {
     int64_t steps = 0;
     double bullet = 0;    // seconds in Bullet's own step
-    double ropes = 0;     // seconds in the rope solvers, all of it
+    double ropes = 0;     // seconds in the pre-step hooks (the rope solvers), all of it
     double carrying = 0;  // of that, the work of ropes that touched a ball in the step
     double idle = 0;      // and of awake ropes that touched none
 };
@@ -50,8 +50,9 @@ public:
     void RemoveBody(Rigidbody* body);
     void AddCollider(Collider* collider);  // a collider with its own collision object
     void RemoveCollider(Collider* collider);
-    void AddSolver(RopeSolver* solver);
-    void RemoveSolver(RopeSolver* solver);
+    // Hooks run in the order they were added; adding one twice keeps the first place.
+    void AddStepHook(PhysicsStepHook* hook);
+    void RemoveStepHook(PhysicsStepHook* hook);
     const std::vector<Rigidbody*>& Bodies() const { return bodies_; }
     const std::vector<Collider*>& AllColliders() const { return colliders_; }
 
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
-    std::vector<RopeSolver*> solvers_;
+    std::vector<PhysicsStepHook*> hooks_;
     std::vector<Touch> touches_;
     std::vector<PairKey> previous_;
     std::vector<PairKey> current_;

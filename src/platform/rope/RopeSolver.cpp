@@ -54,7 +54,7 @@ RopeSolver::RopeSolver() {
 RopeSolver::~RopeSolver() {
     for (Rope* r : ropes_) r->registered_ = false;
     if (registered_)
-        if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveSolver(this);
+        if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveStepHook(this);
 }
 
 void RopeSolver::Fields(FieldVisitor& v) {
@@ -86,12 +86,12 @@ void RopeSolver::Fields(FieldVisitor& v) {
 }
 
 void RopeSolver::OnEnabled() {
-    PhysicsWorld::Get().AddSolver(this);
+    PhysicsWorld::Get().AddStepHook(this);
     registered_ = true;
 }
 
 void RopeSolver::OnDisabled() {
-    if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveSolver(this);
+    if (PhysicsWorld* w = PhysicsWorld::IfExists()) w->RemoveStepHook(this);
     registered_ = false;
     balls_.clear();
     notices_.clear();
@@ -686,7 +686,7 @@ void RopeSolver::SleepIfQuiet(Rope& r, float dt) {
     std::fill(r.v_.begin(), r.v_.end(), Vec3{});
 }
 
-void RopeSolver::DeliverNotices() {
+void RopeSolver::AfterWorldStep() {
     for (size_t i = 0; i < notices_.size(); ++i) {
         Notice n = notices_[i];
         Rope* rope = n.rope.Get();

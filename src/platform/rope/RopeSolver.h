@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/physics/StepHook.h"
 
 namespace hop {
 
@@ -21,7 +22,7 @@ class Rope;
 class Rigidbody;
 class SphereCollider;
 
-class RopeSolver : public Component {
+class RopeSolver : public Component, private PhysicsStepHook {
     HOP_COMPONENT(RopeSolver)
 public:
     RopeSolver();
@@ -90,11 +91,12 @@ public:
     void OnDisabled() override;
     void OnDestroyed() override;
 
-    // Called by the physics world before its step, and after its own notices.
-    void BeforeWorldStep(float dt);
-    void DeliverNotices();
-
 private:
+    // The world's step hook: the ropes are solved before Bullet steps; their notices go out after the
+    // world's own.
+    void BeforeWorldStep(float dt) override;
+    void AfterWorldStep() override;
+
     friend class Rope;
     void Add(Rope* rope);
     void Remove(Rope* rope);
