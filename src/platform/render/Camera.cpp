@@ -51,13 +51,13 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Viewport ref{0, 0, Screen::Width(), Screen::Height()};
     Vec3 cam = transform().Position();
     Vec2 p = ViewFor(ref).WorldToPixel(world.xy());
-    return {p.x, Screen::Height() - p.y, world.z - cam.z};
+    return {p.x, static_cast<float>(Screen::Height()) - p.y, world.z - cam.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Viewport ref{0, 0, Screen::Width(), Screen::Height()};
     Vec3 cam = transform().Position();
-    Vec2 w = ViewFor(ref).PixelToWorld({screen.x, Screen::Height() - screen.y});
+    Vec2 w = ViewFor(ref).PixelToWorld({screen.x, static_cast<float>(Screen::Height()) - screen.y});
     return {w.x, w.y, cam.z + screen.z};
 }
 

@@ -15,7 +15,7 @@ void FrameStats::Add(double s) {
 
 double FrameStats::PercentileMs(double q) const {
     if (!count_) return 0;
-    int64_t need = static_cast<int64_t>(q * count_ + 0.999999);
+    int64_t need = static_cast<int64_t>(q * static_cast<double>(count_) + 0.999999);
     int64_t seen = 0;
     for (int i = 0; i <= kBins; ++i) {
         seen += bins_[static_cast<size_t>(i)];

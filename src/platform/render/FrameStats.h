@@ -11,7 +11,7 @@ class FrameStats {
 public:
     void Add(double seconds);
     int64_t Count() const { return count_; }
-    double MeanMs() const { return count_ ? sum_ * 1000.0 / count_ : 0; }
+    double MeanMs() const { return count_ ? sum_ * 1000.0 / static_cast<double>(count_) : 0; }
     double MaxMs() const { return max_ * 1000.0; }
     // The smallest time that fraction q (0..1) of the frames did not exceed, to 0.1 ms.
     double PercentileMs(double q) const;

@@ -194,7 +194,7 @@ void Painter::Cap(Vec2 center, Vec2 normal, Vec2 back, float h, Color color) {
     int centre = AddVertex(center, c);
     int prevIn = -1, prevOut = -1;
     for (int s = 0; s <= segs; ++s) {
-        float t = kPi * s / segs;
+        float t = kPi * static_cast<float>(s) / static_cast<float>(segs);
         Vec2 dir = normal * std::cos(t) + back * std::sin(t);
         int in = AddVertex(center + dir * inner, c);
         int out = AddVertex(center + dir * outer, Transparent(c));

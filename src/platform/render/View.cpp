@@ -19,11 +19,13 @@ Viewport LetterboxViewport(int dw, int dh, int refW, int refH) {
 }
 
 Vec2 WindowToReference(float wx, float wy, int ww, int wh, int dw, int dh, int refW, int refH) {
-    float px = ww > 0 ? wx * static_cast<float>(dw) / ww : 0;
-    float py = wh > 0 ? wy * static_cast<float>(dh) / wh : 0;
+    float px = ww > 0 ? wx * static_cast<float>(dw) / static_cast<float>(ww) : 0;
+    float py = wh > 0 ? wy * static_cast<float>(dh) / static_cast<float>(wh) : 0;
     Viewport v = LetterboxViewport(dw, dh, refW, refH);
     if (v.w <= 0 || v.h <= 0) return {};
-    return {(px - v.x) / v.w * refW, (1.0f - (py - v.y) / v.h) * refH};
+    float x = static_cast<float>(v.x), y = static_cast<float>(v.y);
+    float w = static_cast<float>(v.w), h = static_cast<float>(v.h);
+    return {(px - x) / w * static_cast<float>(refW), (1.0f - (py - y) / h) * static_cast<float>(refH)};
 }
 
 CameraView CameraView::Make(Vec2 cameraPosition, float orthographicSize, const Viewport& viewport) {
@@ -31,18 +33,20 @@ CameraView CameraView::Make(Vec2 cameraPosition, float orthographicSize, const V
     c.center = cameraPosition;
     c.viewport = viewport;
     float size = orthographicSize > kEpsilon ? orthographicSize : kEpsilon;
-    c.pixelsPerUnit = viewport.h / (2.0f * size);
+    c.pixelsPerUnit = static_cast<float>(viewport.h) / (2.0f * size);
     return c;
 }
 
 Vec2 CameraView::WorldToPixel(Vec2 w) const {
-    return {viewport.x + viewport.w * 0.5f + (w.x - center.x) * pixelsPerUnit,
-            viewport.y + viewport.h * 0.5f - (w.y - center.y) * pixelsPerUnit};
+    float x = static_cast<float>(viewport.x), y = static_cast<float>(viewport.y);
+    float halfW = static_cast<float>(viewport.w) * 0.5f, halfH = static_cast<float>(viewport.h) * 0.5f;
+    return {x + halfW + (w.x - center.x) * pixelsPerUnit, y + halfH - (w.y - center.y) * pixelsPerUnit};
 }
 
 Vec2 CameraView::PixelToWorld(Vec2 p) const {
-    return {center.x + (p.x - viewport.x - viewport.w * 0.5f) / pixelsPerUnit,
-            center.y - (p.y - viewport.y - viewport.h * 0.5f) / pixelsPerUnit};
+    float x = static_cast<float>(viewport.x), y = static_cast<float>(viewport.y);
+    float halfW = static_cast<float>(viewport.w) * 0.5f, halfH = static_cast<float>(viewport.h) * 0.5f;
+    return {center.x + (p.x - x - halfW) / pixelsPerUnit, center.y - (p.y - y - halfH) / pixelsPerUnit};
 }
 
 }  // namespace hop

@@ -31,8 +31,8 @@ struct CameraView {
     Vec2 WorldToPixel(Vec2 world) const;
     Vec2 PixelToWorld(Vec2 pixel) const;
     // Visible world extent.
-    float VisibleWidth() const { return viewport.w / pixelsPerUnit; }
-    float VisibleHeight() const { return viewport.h / pixelsPerUnit; }
+    float VisibleWidth() const { return static_cast<float>(viewport.w) / pixelsPerUnit; }
+    float VisibleHeight() const { return static_cast<float>(viewport.h) / pixelsPerUnit; }
 };
 
 }  // namespace hop

@@ -34,7 +34,7 @@ Vec2 ToReference(float wx, float wy) {
 Vec2 FingerToReference(float fx, float fy) {
     int ww, wh;
     SDL_GetWindowSize(g_window, &ww, &wh);
-    return ToReference(fx * ww, fy * wh);
+    return ToReference(fx * static_cast<float>(ww), fy * static_cast<float>(wh));
 }
 
 void Pointer(PointerType type, Vec2 at) {
@@ -118,15 +118,18 @@ bool Window::PumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!panelTakes && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Pointer(PointerType::Down, ToReference(e.button.x, e.button.y));
+                    Pointer(PointerType::Down,
+                            ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Pointer(PointerType::Move, ToReference(e.motion.x, e.motion.y));
+                    Pointer(PointerType::Move,
+                            ToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && Input::PointerHeld())
-                    Pointer(PointerType::Up, ToReference(e.button.x, e.button.y));
+                    Pointer(PointerType::Up,
+                            ToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
                 if (!panelTakes && e.tfinger.touchId != SDL_MOUSE_TOUCHID)
