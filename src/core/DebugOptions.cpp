@@ -12,34 +12,26 @@ const hop::StartupRegistrar s_register(hop::StartupPhase::AfterSceneLoad, &Debug
 
 void TraceArg(std::string& out, const PropertyChangedEventArgs& args) { hop::AppendJsonString(out, args.PropertyName); }
 
+// The category text "EnableRaiusForPush" is spelt as the panel has always shown it; the notification
+// names are the property names.
+const std::array<DebugOptions::TuningOption, 5> DebugOptions::kTuningOptions{{
+    {"SensetivityMultiplier", "SensetivityMultiplier", &DebugOptions::_sensetivityMultiplier,
+     &Tuning::SensetivityMultiplier},
+    {"LaunchPower", "LaunchPower", &DebugOptions::_launchPower, &Tuning::LaunchPower},
+    {"EnableRaiusForPush", "EnableRadiusForPush", &DebugOptions::_enableRadiusForPush, &Tuning::EnableRadiusForPush},
+    {"DragDownLimit", "DragDownLimit", &DebugOptions::_dragDownLimit, &Tuning::DragDownLimit},
+    {"DragRoughness", "DragRoughness", &DebugOptions::_dragRoughness, &Tuning::DragRoughness},
+}};
+
 DebugOptions* DebugOptions::Current() {
     static DebugOptions current;
     return &current;
 }
 
-void DebugOptions::SetSensetivityMultiplier(float value) {
-    _sensetivityMultiplier = value;
-    OnPropertyChanged("SensetivityMultiplier");
-}
-
-void DebugOptions::SetLaunchPower(float value) {
-    _launchPower = value;
-    OnPropertyChanged("LaunchPower");
-}
-
-void DebugOptions::SetEnableRadiusForPush(float value) {
-    _enableRadiusForPush = value;
-    OnPropertyChanged("EnableRadiusForPush");
-}
-
-void DebugOptions::SetDragDownLimit(float value) {
-    _dragDownLimit = value;
-    OnPropertyChanged("DragDownLimit");
-}
-
-void DebugOptions::SetDragRoughness(float value) {
-    _dragRoughness = value;
-    OnPropertyChanged("DragRoughness");
+void DebugOptions::Set(float DebugOptions::*member, float value) {
+    this->*member = value;
+    for (const TuningOption& o : kTuningOptions)
+        if (o.value == member) OnPropertyChanged(o.name);
 }
 
 void DebugOptions::OnPropertyChanged(std::string_view propertyName) {
@@ -57,22 +49,9 @@ void DebugOptions::OnStartup() {
     DebugPanel::AddInt(
         "Level Number", "LevelNumber", [] { return Current()->LevelNumber(); },
         [](int v) { Current()->SetLevelNumber(v); });
-    DebugPanel::AddFloat(
-        "SensetivityMultiplier", "SensetivityMultiplier", [] { return Current()->SensetivityMultiplier(); },
-        [](float v) { Current()->SetSensetivityMultiplier(v); });
-    DebugPanel::AddFloat(
-        "LaunchPower", "LaunchPower", [] { return Current()->LaunchPower(); },
-        [](float v) { Current()->SetLaunchPower(v); });
-    // The category text is spelt as the panel has always shown it.
-    DebugPanel::AddFloat(
-        "EnableRaiusForPush", "EnableRadiusForPush", [] { return Current()->EnableRadiusForPush(); },
-        [](float v) { Current()->SetEnableRadiusForPush(v); });
-    DebugPanel::AddFloat(
-        "DragDownLimit", "DragDownLimit", [] { return Current()->DragDownLimit(); },
-        [](float v) { Current()->SetDragDownLimit(v); });
-    DebugPanel::AddFloat(
-        "DragRoughness", "DragRoughness", [] { return Current()->DragRoughness(); },
-        [](float v) { Current()->SetDragRoughness(v); });
+    for (const TuningOption& o : kTuningOptions)
+        DebugPanel::AddFloat(
+            o.category, o.name, [&o] { return Current()->*o.value; }, [&o](float v) { Current()->Set(o.value, v); });
     DebugPanel::AddAction("Launch", "Launch", [] { Current()->Launch(); });
 }
 

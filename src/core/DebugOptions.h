@@ -2,10 +2,12 @@
 // The tester's options, shown by the in-game debug panel: a level to jump to and five tuning values.
 // One object for the whole process; its values survive scene loads.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/GameSettings.h"
 #include "platform/engine/Event.h"
 
 namespace Root::Scripts {
@@ -23,21 +25,32 @@ public:
     DebugOptions(const DebugOptions&) = delete;
     DebugOptions& operator=(const DebugOptions&) = delete;
 
+    // One of the five tuning values: its panel category, its property name (the name it notifies
+    // with), where the options hold it and the live setting it changes.
+    struct TuningOption {
+        const char* category;
+        const char* name;
+        float DebugOptions::*value;
+        float Tuning::*live;
+    };
+    // In panel order.
+    static const std::array<TuningOption, 5> kTuningOptions;
+
     // Plain value, no notification.
     int32_t LevelNumber() const { return _levelNumber; }
     void SetLevelNumber(int32_t value) { _levelNumber = value; }
 
     // Each setter stores, then notifies with the property's own name.
     float SensetivityMultiplier() const { return _sensetivityMultiplier; }
-    void SetSensetivityMultiplier(float value);
+    void SetSensetivityMultiplier(float value) { Set(&DebugOptions::_sensetivityMultiplier, value); }
     float LaunchPower() const { return _launchPower; }
-    void SetLaunchPower(float value);
+    void SetLaunchPower(float value) { Set(&DebugOptions::_launchPower, value); }
     float EnableRadiusForPush() const { return _enableRadiusForPush; }
-    void SetEnableRadiusForPush(float value);
+    void SetEnableRadiusForPush(float value) { Set(&DebugOptions::_enableRadiusForPush, value); }
     float DragDownLimit() const { return _dragDownLimit; }
-    void SetDragDownLimit(float value);
+    void SetDragDownLimit(float value) { Set(&DebugOptions::_dragDownLimit, value); }
     float DragRoughness() const { return _dragRoughness; }
-    void SetDragRoughness(float value);
+    void SetDragRoughness(float value) { Set(&DebugOptions::_dragRoughness, value); }
 
     // Stores LevelNumber as the player's level (unclamped) and loads the scene again.
     void Launch();
@@ -54,6 +67,8 @@ public:
 
 private:
     DebugOptions() = default;
+    // Stores value in the option held at member and notifies with that option's name.
+    void Set(float DebugOptions::*member, float value);
 
     int32_t _levelNumber = 0;
     float _sensetivityMultiplier = 0;

@@ -9,21 +9,23 @@ namespace Root::Scripts {
 
 HOP_REGISTER_COMPONENT(GameSettings);
 
-void GameSettings::Fields(hop::FieldVisitor& v) {
-    v("defaultTorqueMultiplier", defaultTorqueMultiplier);
-    v("defaultStartPos", defaultStartPos);
-    v("defaultEnableRadiusForPush", defaultEnableRadiusForPush);
-    v("defaultLaunchPower", defaultLaunchPower);
-    v("defaultMass", defaultMass);
-    v("defaultDragDownLimit", defaultDragDownLimit);
-    v("defaultSensetivityMultiplier", defaultSensetivityMultiplier);
-    v("defaultDragRoughness", defaultDragRoughness);
-    v("defaultCompleteLevelDelay", defaultCompleteLevelDelay);
-    v("defaultFailedLevelDelay", defaultFailedLevelDelay);
-    v("defaultValueForCoin", defaultValueForCoin);
-    v("defaultValueForCompleteLevel", defaultValueForCompleteLevel);
-    v("defaultMultiplierForReward", defaultMultiplierForReward);
+void Tuning::Fields(hop::FieldVisitor& v) {
+    v("defaultTorqueMultiplier", TorqueMultiplier);
+    v("defaultStartPos", StartPos);
+    v("defaultEnableRadiusForPush", EnableRadiusForPush);
+    v("defaultLaunchPower", LaunchPower);
+    v("defaultMass", Mass);
+    v("defaultDragDownLimit", DragDownLimit);
+    v("defaultSensetivityMultiplier", SensetivityMultiplier);
+    v("defaultDragRoughness", DragRoughness);
+    v("defaultCompleteLevelDelay", CompleteLevelDelay);
+    v("defaultFailedLevelDelay", FailedLevelDelay);
+    v("defaultValueForCoin", ValueForCoin);
+    v("defaultValueForCompleteLevel", ValueForCompleteLevel);
+    v("defaultMultiplierForReward", MultiplierForReward);
 }
+
+void GameSettings::Fields(hop::FieldVisitor& v) { defaults.Fields(v); }
 
 void GameSettings::OnCreated() {
     if (!s_instance.Claim(this)) hop::Destroy(this);
@@ -39,35 +41,10 @@ void GameSettings::OnDestroyed() {
     s_instance.Release(this);
 }
 
-void GameSettings::Init() {
-    _torqueMultiplier = defaultTorqueMultiplier;
-    _startPos = defaultStartPos;
-    _enableRadiusForPush = defaultEnableRadiusForPush;
-    _launchPower = defaultLaunchPower;
-    _mass = defaultMass;
-    _dragDownLimit = defaultDragDownLimit;
-    _sensetivityMultiplier = defaultSensetivityMultiplier;
-    _dragRoughness = defaultDragRoughness;
-    _completeLevelDelay = defaultCompleteLevelDelay;
-    _failedLevelDelay = defaultFailedLevelDelay;
-    _valueForCoin = defaultValueForCoin;
-    _valueForCompleteLevel = defaultValueForCompleteLevel;
-    _multiplierForReward = defaultMultiplierForReward;
-}
-
-void GameSettings::CurrentOnPropertyChanged(void* sender, std::string_view propertyName) {
-    const DebugOptions& o = *DebugOptions::Current();
-    if (propertyName == "SensetivityMultiplier") {
-        _sensetivityMultiplier = o.SensetivityMultiplier();
-    } else if (propertyName == "LaunchPower") {
-        _launchPower = o.LaunchPower();
-    } else if (propertyName == "DragDownLimit") {
-        _dragDownLimit = o.DragDownLimit();
-    } else if (propertyName == "EnableRadiusForPush") {
-        _enableRadiusForPush = o.EnableRadiusForPush();
-    } else if (propertyName == "DragRoughness") {
-        _dragRoughness = o.DragRoughness();
-    }
+void GameSettings::CurrentOnPropertyChanged(void*, std::string_view propertyName) {
+    const DebugOptions& options = *DebugOptions::Current();
+    for (const DebugOptions::TuningOption& o : DebugOptions::kTuningOptions)
+        if (propertyName == o.name) live.*o.live = options.*o.value;
 }
 
 }  // namespace Root::Scripts

@@ -12,63 +12,61 @@
 
 namespace Root::Scripts {
 
+// One value of each setting, with the defaults of a newly created GameSettings.
+struct Tuning {
+    // Spin added to the ball per unit of launch velocity.
+    float TorqueMultiplier = 20;
+    // Rest position of a control pin, local to its trampoline.
+    hop::Vec2 StartPos{0, 0.25f};
+    // Reach between ball and pin within which a press or release acts.
+    float EnableRadiusForPush = 2.5f;
+    // Launch speed of a full pull.
+    float LaunchPower = 26;
+    float Mass = 1.25f;
+    // How far below rest a pin can be pulled.
+    float DragDownLimit = 1;
+    // Pointer movement (pixels) to pin movement (units).
+    float SensetivityMultiplier = 0.15f;
+    // Largest pointer step (pixels) still taken as a drag.
+    float DragRoughness = 50;
+    // Seconds between reaching the goal and the level-complete screen.
+    float CompleteLevelDelay = 2;
+    // Seconds between a saw hit and the level-failed screen.
+    float FailedLevelDelay = 2;
+    int32_t ValueForCoin = 1;
+    int32_t ValueForCompleteLevel = 100;
+    int32_t MultiplierForReward = 3;
+
+    // Only the defaults are stored: the keys are the scene's ("defaultLaunchPower").
+    void Fields(hop::FieldVisitor& v);
+};
+
 class GameSettings final : public hop::Component {
     HOP_COMPONENT(GameSettings)
 public:
     static GameSettings* Instance() { return s_instance.Get(); }
 
-    // Spin added to the ball per unit of launch velocity.
-    float defaultTorqueMultiplier = 20;
-    // Rest position of a control pin, local to its trampoline.
-    hop::Vec2 defaultStartPos{0, 0.25f};
-    // Reach between ball and pin within which a press or release acts.
-    float defaultEnableRadiusForPush = 2.5f;
-    // Launch speed of a full pull.
-    float defaultLaunchPower = 26;
-    float defaultMass = 1.25f;
-    // How far below rest a pin can be pulled.
-    float defaultDragDownLimit = 1;
-    // Pointer movement (pixels) to pin movement (units).
-    float defaultSensetivityMultiplier = 0.15f;
-    // Largest pointer step (pixels) still taken as a drag.
-    float defaultDragRoughness = 50;
-    // Seconds between reaching the goal and the level-complete screen.
-    float defaultCompleteLevelDelay = 2;
-    // Seconds between a saw hit and the level-failed screen.
-    float defaultFailedLevelDelay = 2;
-    int32_t defaultValueForCoin = 1;
-    int32_t defaultValueForCompleteLevel = 100;
-    int32_t defaultMultiplierForReward = 3;
+    // Set in the scene; never changed while playing.
+    Tuning defaults;
+    // What every other part reads: zero until the first frame.
+    Tuning live = Zero();
 
-    float TorqueMultiplier() const { return _torqueMultiplier; }
-    void SetTorqueMultiplier(float v) { _torqueMultiplier = v; }
-    hop::Vec2 StartPos() const { return _startPos; }
-    void SetStartPos(hop::Vec2 v) { _startPos = v; }
-    float EnableRadiusForPush() const { return _enableRadiusForPush; }
-    void SetEnableRadiusForPush(float v) { _enableRadiusForPush = v; }
-    float LaunchPower() const { return _launchPower; }
-    void SetLaunchPower(float v) { _launchPower = v; }
-    float Mass() const { return _mass; }
-    void SetMass(float v) { _mass = v; }
-    float DragDownLimit() const { return _dragDownLimit; }
-    void SetDragDownLimit(float v) { _dragDownLimit = v; }
-    float SensetivityMultiplier() const { return _sensetivityMultiplier; }
-    void SetSensetivityMultiplier(float v) { _sensetivityMultiplier = v; }
-    float DragRoughness() const { return _dragRoughness; }
-    void SetDragRoughness(float v) { _dragRoughness = v; }
-    float CompleteLevelDelay() const { return _completeLevelDelay; }
-    void SetCompleteLevelDelay(float v) { _completeLevelDelay = v; }
-    float FailedLevelDelay() const { return _failedLevelDelay; }
-    void SetFailedLevelDelay(float v) { _failedLevelDelay = v; }
-    int32_t ValueForCoin() const { return _valueForCoin; }
-    void SetValueForCoin(int32_t v) { _valueForCoin = v; }
-    int32_t ValueForCompleteLevel() const { return _valueForCompleteLevel; }
-    void SetValueForCompleteLevel(int32_t v) { _valueForCompleteLevel = v; }
-    int32_t MultiplierForReward() const { return _multiplierForReward; }
-    void SetMultiplierForReward(int32_t v) { _multiplierForReward = v; }
+    float TorqueMultiplier() const { return live.TorqueMultiplier; }
+    hop::Vec2 StartPos() const { return live.StartPos; }
+    float EnableRadiusForPush() const { return live.EnableRadiusForPush; }
+    float LaunchPower() const { return live.LaunchPower; }
+    float Mass() const { return live.Mass; }
+    float DragDownLimit() const { return live.DragDownLimit; }
+    float SensetivityMultiplier() const { return live.SensetivityMultiplier; }
+    float DragRoughness() const { return live.DragRoughness; }
+    float CompleteLevelDelay() const { return live.CompleteLevelDelay; }
+    float FailedLevelDelay() const { return live.FailedLevelDelay; }
+    int32_t ValueForCoin() const { return live.ValueForCoin; }
+    int32_t ValueForCompleteLevel() const { return live.ValueForCompleteLevel; }
+    int32_t MultiplierForReward() const { return live.MultiplierForReward; }
 
     // Copies every default to its live value.
-    void Init();
+    void Init() { live = defaults; }
     // Handler of DebugOptions::PropertyChanged: copies the named tuning value from the options.
     void CurrentOnPropertyChanged(void* sender, std::string_view propertyName);
 
@@ -78,22 +76,8 @@ public:
     void OnDestroyed() override;
 
 private:
+    static constexpr Tuning Zero() { return {0, {0, 0}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }
     static inline hop::InstanceSlot<GameSettings> s_instance;
-
-    // Live values: zero until the first frame.
-    float _torqueMultiplier = 0;
-    hop::Vec2 _startPos{0, 0};
-    float _enableRadiusForPush = 0;
-    float _launchPower = 0;
-    float _mass = 0;
-    float _dragDownLimit = 0;
-    float _sensetivityMultiplier = 0;
-    float _dragRoughness = 0;
-    float _completeLevelDelay = 0;
-    float _failedLevelDelay = 0;
-    int32_t _valueForCoin = 0;
-    int32_t _valueForCompleteLevel = 0;
-    int32_t _multiplierForReward = 0;
 };
 
 }  // namespace Root::Scripts

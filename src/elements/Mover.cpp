@@ -17,13 +17,14 @@ void Mover::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
 
 void Mover::Fields(hop::FieldVisitor& v) {
     v("tr", tr);
-    v("targetPos", targetPos);
-    v("duration", duration);
-    v("use", use);
+    // A template spells the record's keys with a lower-case first letter.
+    v("targetPos", data.TargetPos);
+    v("duration", data.Duration);
+    v("use", data.Use);
 }
 
 void Mover::OnFirstFrame() {
-    if (!use) return;
+    if (!data.Use) return;
     hop::Transform* t = TR();
     if (!t) return;
     hop::Vec3 p = transform().Position();
@@ -31,8 +32,8 @@ void Mover::OnFirstFrame() {
     // because level items hang under parents placed at the origin.
     _startPos = {p.x, p.y};
     _sequence = hop::Sequence::Create();
-    _sequence.Append(hop::Tweens::MoveLocal(*t, {targetPos.x, targetPos.y, 0}, duration))
-        .Append(hop::Tweens::MoveLocal(*t, {_startPos.x, _startPos.y, 0}, duration))
+    _sequence.Append(hop::Tweens::MoveLocal(*t, {data.TargetPos.x, data.TargetPos.y, 0}, data.Duration))
+        .Append(hop::Tweens::MoveLocal(*t, {_startPos.x, _startPos.y, 0}, data.Duration))
         .SetLoops(-1)
         .SetLink(this);
 }

@@ -2,6 +2,7 @@
 // Slides an item's transform back and forth between a far point and where the item stood at its first
 // frame, each leg taking Duration, for as long as the item lives.
 
+#include "levels/LevelConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tween.h"
@@ -13,23 +14,24 @@ class Mover final : public hop::Component {
 public:
     hop::Transform* TR() const;
     void SetTR(hop::Transform* t);
-    hop::Vec2 TargetPos() const { return targetPos; }
-    void SetTargetPos(hop::Vec2 v) { targetPos = v; }
-    float Duration() const { return duration; }
-    void SetDuration(float v) { duration = v; }
-    bool Use() const { return use; }
-    void SetUse(bool v) { use = v; }
+    // The settings a level description gives (its moverData), which override the template's.
+    const Levels::MoverData& Data() const { return data; }
+    void SetData(const Levels::MoverData& d) { data = d; }
+    hop::Vec2 TargetPos() const { return data.TargetPos; }
+    void SetTargetPos(hop::Vec2 v) { data.TargetPos = v; }
+    float Duration() const { return data.Duration; }
+    void SetDuration(float v) { data.Duration = v; }
+    bool Use() const { return data.Use; }
+    void SetUse(bool v) { data.Use = v; }
 
     void Fields(hop::FieldVisitor& v) override;
     void OnFirstFrame() override;
     void OnDestroyed() override;
 
 private:
-    // What is moved; targetPos is in its parent's coordinates.
+    // What is moved; TargetPos is in its parent's coordinates.
     hop::Ref<hop::GameObject> tr;
-    hop::Vec2 targetPos;
-    float duration = 2;
-    bool use = false;
+    Levels::MoverData data;
     hop::Vec2 _startPos;
     hop::Sequence _sequence;
 };

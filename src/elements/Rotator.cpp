@@ -17,15 +17,18 @@ void Rotator::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
 
 void Rotator::Fields(hop::FieldVisitor& v) {
     v("tr", tr);
-    v("angle", angle);
-    v("duration", duration);
-    v("use", use);
+    // A template spells the record's keys with a lower-case first letter.
+    v("angle", data.Angle);
+    v("duration", data.Duration);
+    v("use", data.Use);
 }
 
 void Rotator::OnFirstFrame() {
-    if (!use) return;
+    if (!data.Use) return;
     hop::Transform* t = TR();
     if (!t) return;
+    const hop::Vec3 angle = data.Angle;
+    const float duration = data.Duration;
     if (angle.z != 360 && angle.z != -360) {
         hop::Vec3 back{-angle.x, -angle.y, -angle.z};
         _sequence = hop::Sequence::Create();

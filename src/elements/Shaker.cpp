@@ -17,15 +17,16 @@ void Shaker::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
 
 void Shaker::Fields(hop::FieldVisitor& v) {
     v("tr", tr);
-    v("vector3", vector3);
-    v("duration", duration);
-    v("vibration", vibration);
-    v("elasticity", elasticity);
-    v("use", use);
+    // A template spells the record's keys with a lower-case first letter.
+    v("vector3", data.Vector3);
+    v("duration", data.Duration);
+    v("vibration", data.Vibration);
+    v("elasticity", data.Elasticity);
+    v("use", data.Use);
 }
 
 void Shaker::OnContact(const hop::Collision&) {
-    if (!use) return;
+    if (!data.Use) return;
     Launch();
 }
 
@@ -33,7 +34,7 @@ void Shaker::Launch() {
     if (_tweener.IsPlaying()) return;
     hop::Transform* t = TR();
     if (!t) return;
-    _tweener = hop::Tweens::PunchScale(*t, vector3, duration, vibration, elasticity).SetLink(this);
+    _tweener = hop::Tweens::PunchScale(*t, data.Vector3, data.Duration, data.Vibration, data.Elasticity).SetLink(this);
 }
 
 void Shaker::OnDestroyed() { _tweener.Kill(); }

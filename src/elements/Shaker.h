@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "levels/LevelConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tween.h"
@@ -14,16 +15,19 @@ class Shaker final : public hop::Component {
 public:
     hop::Transform* TR() const;
     void SetTR(hop::Transform* t);
-    hop::Vec3 Vector3() const { return vector3; }
-    void SetVector3(hop::Vec3 v) { vector3 = v; }
-    float Duration() const { return duration; }
-    void SetDuration(float v) { duration = v; }
-    int32_t Vibration() const { return vibration; }
-    void SetVibration(int32_t v) { vibration = v; }
-    float Elasticity() const { return elasticity; }
-    void SetElasticity(float v) { elasticity = v; }
-    bool Use() const { return use; }
-    void SetUse(bool v) { use = v; }
+    // The settings a level description gives (its shakerData), which override the template's.
+    const Levels::ShakerData& Data() const { return data; }
+    void SetData(const Levels::ShakerData& d) { data = d; }
+    hop::Vec3 Vector3() const { return data.Vector3; }
+    void SetVector3(hop::Vec3 v) { data.Vector3 = v; }
+    float Duration() const { return data.Duration; }
+    void SetDuration(float v) { data.Duration = v; }
+    int32_t Vibration() const { return data.Vibration; }
+    void SetVibration(int32_t v) { data.Vibration = v; }
+    float Elasticity() const { return data.Elasticity; }
+    void SetElasticity(float v) { data.Elasticity = v; }
+    bool Use() const { return data.Use; }
+    void SetUse(bool v) { data.Use = v; }
 
     // Starts a punch unless one is playing.
     void Launch();
@@ -34,13 +38,9 @@ public:
 
 private:
     hop::Ref<hop::GameObject> tr;
-    // Added to the scale at the punch's peak.
-    hop::Vec3 vector3;
-    float duration = 0;
-    int32_t vibration = 0;
-    // 0..1: how far the punch swings back past the rest scale.
-    float elasticity = 0;
-    bool use = false;
+    // Vector3 is added to the scale at the punch's peak; Elasticity (0..1) is how far the punch swings
+    // back past the rest scale.
+    Levels::ShakerData data;
     hop::Tween _tweener;
 };
 

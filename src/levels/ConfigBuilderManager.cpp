@@ -256,42 +256,17 @@ void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::str
         }
         clone->transform().SetLocalScale(d.Scale());
 
-        auto missing = [&](const char* record, const char* component) {
-            hop::Log::Warning(ItemPlace(file, i, d) + ": no " + record + " for the template's " + component +
-                              "; the template's settings stay");
+        // The description's record replaces the template's settings; without one they stay.
+        auto apply = [&](auto* component, const auto& data, const char* record, const char* typeName) {
+            if (!component) return;
+            if (data.Present()) component->SetData(data);
+            else
+                hop::Log::Warning(ItemPlace(file, i, d) + ": no " + record + " for the template's " + typeName +
+                                  "; the template's settings stay");
         };
-        if (auto* r = clone->GetComponent<Elements::Rotator>()) {
-            const RotatorData& s = d.RotatorData();
-            if (!s.Present()) {
-                missing("rotatorData", "Rotator");
-            } else {
-                r->SetUse(s.Use);
-                r->SetAngle(s.Angle);
-                r->SetDuration(s.Duration);
-            }
-        }
-        if (auto* m = clone->GetComponent<Elements::Mover>()) {
-            const MoverData& s = d.MoverData();
-            if (!s.Present()) {
-                missing("moverData", "Mover");
-            } else {
-                m->SetUse(s.Use);
-                m->SetTargetPos(s.TargetPos);
-                m->SetDuration(s.Duration);
-            }
-        }
-        if (auto* sh = clone->GetComponent<Elements::Shaker>()) {
-            const ShakerData& s = d.ShakerData();
-            if (!s.Present()) {
-                missing("shakerData", "Shaker");
-            } else {
-                sh->SetUse(s.Use);
-                sh->SetVector3(s.Vector3);
-                sh->SetVibration(s.Vibration);
-                sh->SetElasticity(s.Elasticity);
-                sh->SetDuration(s.Duration);
-            }
-        }
+        apply(clone->GetComponent<Elements::Rotator>(), d.RotatorData(), "rotatorData", "Rotator");
+        apply(clone->GetComponent<Elements::Mover>(), d.MoverData(), "moverData", "Mover");
+        apply(clone->GetComponent<Elements::Shaker>(), d.ShakerData(), "shakerData", "Shaker");
         _itemList.emplace_back(clone);
     }
     for (const LevelProblem& p : CheckLevelRules(config, *this))

@@ -33,17 +33,17 @@ void ShakerData::Fields(hop::FieldVisitor& v) {
     v("Use", Use);
 }
 
-ItemData::ItemData(Levels::PrefabType prefabType, std::string uniqueId, hop::Vec3 position, hop::Quat rotation,
-                   hop::Vec3 scale, Levels::RotatorData rotatorData, Levels::MoverData moverData,
-                   Levels::ShakerData shakerData)
-    : prefabType(prefabType),
-      uniqueId(std::move(uniqueId)),
-      position(position),
-      rotation(rotation),
-      scale(scale),
-      rotatorData(rotatorData),
-      moverData(moverData),
-      shakerData(shakerData) {}
+ItemData::ItemData(Levels::PrefabType prefabType_, std::string uniqueId_, hop::Vec3 position_, hop::Quat rotation_,
+                   hop::Vec3 scale_, Levels::RotatorData rotatorData_, Levels::MoverData moverData_,
+                   Levels::ShakerData shakerData_)
+    : prefabType(prefabType_),
+      uniqueId(std::move(uniqueId_)),
+      position(position_),
+      rotation(rotation_),
+      scale(scale_),
+      rotatorData(rotatorData_),
+      moverData(moverData_),
+      shakerData(shakerData_) {}
 
 void ItemData::Fields(hop::FieldVisitor& v) {
     // A record left out of the file reads as absent; its Fields marks it present when it is there.

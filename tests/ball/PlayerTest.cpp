@@ -174,7 +174,7 @@ TEST_F(PlayerTest, ResetVelocityStopsTheBallButKeepsItsSpin) {
 }
 
 TEST_F(PlayerTest, SawHitBreaksTheBallFailsAfterTheDelayAndARestartLeavesOneWatch) {
-    settings->defaultFailedLevelDelay = 0.5f;  // live values take the defaults on the first frame
+    settings->defaults.FailedLevelDelay = 0.5f;  // live values take the defaults on the first frame
     Player* p = Level(0, 10);
     hop::Engine::Frame(0.125f);
     auto* firstPieces = p->CurrentDestroyParts();
@@ -225,7 +225,7 @@ TEST_F(PlayerTest, SawHitBreaksTheBallFailsAfterTheDelayAndARestartLeavesOneWatc
 }
 
 TEST_F(PlayerTest, FallAfterFinishFailsNothingButStopsTheBall) {
-    settings->defaultCompleteLevelDelay = 0.5f;
+    settings->defaults.CompleteLevelDelay = 0.5f;
     Player* p = Level(0, 10);
     hop::Engine::Frame(0.125f);
     p->SetState(State::Finish);

@@ -151,7 +151,7 @@ TEST(MainSceneTest, BootstrapsTheRealScene) {
     hoptest::RunFrames(2);
     hop::Scene& scene = *hop::Engine::ActiveScene();
     EXPECT_NE(GameSettings::Instance(), nullptr);
-    EXPECT_EQ(GameSettings::Instance()->LaunchPower(), GameSettings::Instance()->defaultLaunchPower);
+    EXPECT_EQ(GameSettings::Instance()->LaunchPower(), GameSettings::Instance()->defaults.LaunchPower);
     EXPECT_NE(MonetizationSettings::Instance(), nullptr);
     EXPECT_NE(AudioManager::Instance(), nullptr);
     EXPECT_NE(scene.FindFirst<PlayerProfile>(), nullptr);

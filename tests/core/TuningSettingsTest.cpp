@@ -6,6 +6,7 @@
 #include "core/MonetizationSettings.h"
 #include "core/PlayerProfile.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Json.h"
 #include "platform/services/DebugPanel.h"
 #include "support/TestSupport.h"
 
@@ -85,6 +86,119 @@ TEST_F(TuningSettingsTest, LiveValuesAreZeroUntilTheFirstFrameThenTheDefaults) {
     EXPECT_EQ(MonetizationSettings::Instance(), nullptr);
     EXPECT_EQ(AudioManager::Instance(), nullptr);
     EXPECT_EQ(DebugOptions::Current()->PropertyChanged.Count(), 0u) << "removed with its subscription";
+}
+
+// Every setting once: its default on a new component, its scene key, its getter, zero before the first
+// frame, and a save that writes back what was loaded. Distinct values catch a key or getter mixed up.
+TEST(TuningSettingsTable, EachSettingLoadsSavesAndReadsUnderItsOwnName) {
+    using V = hop::Vec2;
+    auto f = [](float x) { return V{x, 0}; };
+    struct Setting {
+        const char* key;
+        V (*read)(const GameSettings&);
+        V byDefault;
+        bool whole;
+    };
+    const Setting settings[] = {
+        {"defaultTorqueMultiplier",
+         [](const GameSettings& s) {
+             return V{s.TorqueMultiplier(), 0};
+         },
+         f(20), false},
+        {"defaultStartPos", [](const GameSettings& s) { return s.StartPos(); }, {0, 0.25f}, false},
+        {"defaultEnableRadiusForPush",
+         [](const GameSettings& s) {
+             return V{s.EnableRadiusForPush(), 0};
+         },
+         f(2.5f), false},
+        {"defaultLaunchPower",
+         [](const GameSettings& s) {
+             return V{s.LaunchPower(), 0};
+         },
+         f(26), false},
+        {"defaultMass",
+         [](const GameSettings& s) {
+             return V{s.Mass(), 0};
+         },
+         f(1.25f), false},
+        {"defaultDragDownLimit",
+         [](const GameSettings& s) {
+             return V{s.DragDownLimit(), 0};
+         },
+         f(1), false},
+        {"defaultSensetivityMultiplier",
+         [](const GameSettings& s) {
+             return V{s.SensetivityMultiplier(), 0};
+         },
+         f(0.15f), false},
+        {"defaultDragRoughness",
+         [](const GameSettings& s) {
+             return V{s.DragRoughness(), 0};
+         },
+         f(50), false},
+        {"defaultCompleteLevelDelay",
+         [](const GameSettings& s) {
+             return V{s.CompleteLevelDelay(), 0};
+         },
+         f(2), false},
+        {"defaultFailedLevelDelay",
+         [](const GameSettings& s) {
+             return V{s.FailedLevelDelay(), 0};
+         },
+         f(2), false},
+        {"defaultValueForCoin",
+         [](const GameSettings& s) {
+             return V{static_cast<float>(s.ValueForCoin()), 0};
+         },
+         f(1), true},
+        {"defaultValueForCompleteLevel",
+         [](const GameSettings& s) {
+             return V{static_cast<float>(s.ValueForCompleteLevel()), 0};
+         },
+         f(100), true},
+        {"defaultMultiplierForReward",
+         [](const GameSettings& s) {
+             return V{static_cast<float>(s.MultiplierForReward()), 0};
+         },
+         f(3), true},
+    };
+    auto scene = [](const hop::Json& component) {
+        return hop::Json{{"objects", {{{"name", "S"}, {"components", {component}}}}}}.dump();
+    };
+    hop::Json plain = {{"type", "GameSettings"}};
+    hop::Json set = plain;
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        float x = static_cast<float>(100 + i);
+        if (settings[i].key == std::string("defaultStartPos")) set[settings[i].key] = {x, -x};
+        else if (settings[i].whole) set[settings[i].key] = 100 + i;
+        else set[settings[i].key] = x + 0.5f;
+    }
+
+    hoptest::TempDir dir;
+    dir.Write("scenes/Plain.json", scene(plain));
+    dir.Write("scenes/Set.json", scene(set));
+    for (const char* name : {"scenes/Plain", "scenes/Set"}) {
+        hoptest::ResetEngine(dir.Path());
+        hop::Engine::LoadScene(name);
+        GameSettings& s = *GameSettings::Instance();
+        for (const Setting& e : settings) EXPECT_EQ(e.read(s), V{}) << e.key << ": zero before the first frame";
+        hoptest::RunFrames(1);
+        hop::JsonWriter saved;
+        s.Fields(saved);
+        EXPECT_EQ(saved.Result().size(), std::size(settings)) << "each setting saved once";
+        const bool plainScene = name == std::string("scenes/Plain");
+        for (const Setting& e : settings) {
+            SCOPED_TRACE(std::string(name) + " " + e.key);
+            const hop::Json& given = set[e.key];
+            V want = plainScene         ? e.byDefault
+                     : given.is_array() ? V{given[0].get<float>(), given[1].get<float>()}
+                                        : f(given.get<float>());
+            EXPECT_EQ(e.read(s), want);
+            if (plainScene) continue;
+            EXPECT_EQ(saved.Result()[e.key], given) << "saved as loaded";
+        }
+    }
+    hop::Engine::Reset();
 }
 
 // Only the five property names act, each on its own value; the panel's category text is not a name.

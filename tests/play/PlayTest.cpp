@@ -118,7 +118,7 @@ void ExpectWin(const GameRun& run, int level, const std::string& script) {
     EXPECT_LT(launches.back().frame, finish->frame);
 
     Root::Scripts::GameSettings settings;
-    EXPECT_NEAR(Seconds(*finish, *complete), settings.defaultCompleteLevelDelay, kFrame);
+    EXPECT_NEAR(Seconds(*finish, *complete), settings.defaults.CompleteLevelDelay, kFrame);
     const std::vector<Event> done = run.All("LevelComplete");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].frame, complete->frame);
@@ -174,7 +174,7 @@ TEST(PlayTest, SawBreaksTheBallAndTheLevelFailsAfterTheDelay) {
     EXPECT_LT(run.All("ControlPin.Launch")[0].frame, destroy->frame);
 
     Root::Scripts::GameSettings settings;
-    EXPECT_NEAR(Seconds(*destroy, *failed), settings.defaultFailedLevelDelay, kFrame);
+    EXPECT_NEAR(Seconds(*destroy, *failed), settings.defaults.FailedLevelDelay, kFrame);
     const std::vector<Event> lost = run.All("LevelFailed");
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].frame, failed->frame);

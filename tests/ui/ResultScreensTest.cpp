@@ -87,8 +87,8 @@ protected:
                 hop::Resources::Load<Levels::LevelProgressData>("progress/Level_" + std::to_string(n)));
         ASSERT_TRUE(hop::Instantiate(hop::Resources::Load<hop::Template>("templates/ui/Screens")));
         hoptest::RunFrames(1);  // first frames: the settings take their defaults, the flights their images
-        settings_->SetValueForCompleteLevel(20);
-        settings_->SetMultiplierForReward(3);
+        settings_->live.ValueForCompleteLevel = 20;
+        settings_->live.MultiplierForReward = 3;
         complete_ = static_cast<LevelCompleteScreen*>(
             ScreenManager::Instance()->GetScreenByType(ScreenType::LevelCompleteScreen));
         failed_ =
