@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Trace.h"
@@ -32,7 +33,6 @@ struct Entry {
 struct Uploader : EngineSystem {
     bool active = false;
     std::string url;
-    std::string folder;
     std::string queueFile;
     std::string install;
     std::string run;
@@ -58,38 +58,11 @@ std::string RandomId() {
     return std::string(buf, 32);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-}
-
-// Replaces file with text: a temporary file, synced, renamed over it, the folder synced.
-bool ReplaceFile(const std::string& file, const std::string& folder, const std::string& text) {
-    const std::string tmp = file + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (ok) SyncFolder(folder);
-    else ::unlink(tmp.c_str());
-    return ok;
+// Replaces file with text; false with errno set when it cannot.
+bool Replace(const std::string& file, const std::string& text) {
+    const FileReplace r = ReplaceFile(file, text);
+    errno = r.error;
+    return bool(r);
 }
 
 std::string QueueLine(const Entry& e) {
@@ -111,7 +84,7 @@ bool OpenForAppend(Uploader& u) {
 bool RewriteQueue(Uploader& u) {
     std::string text;
     for (const Entry& e : u.pending) text += QueueLine(e);
-    if (!ReplaceFile(u.queueFile, u.folder, text)) {
+    if (!Replace(u.queueFile, text)) {
         Log::Error("Analytics queue " + u.queueFile + " not rewritten: " + std::strerror(errno));
         return false;
     }
@@ -203,7 +176,6 @@ bool EventUploader::Start(const std::string& url, const std::string& folder, std
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     u.url = url;
-    u.folder = folder;
     u.queueFile = QueueFile(folder);
     u.pending.clear();
     u.failures = 0;
@@ -214,7 +186,7 @@ bool EventUploader::Start(const std::string& url, const std::string& folder, std
     if (ReadTextFile(idFile, id)) id.erase(std::remove_if(id.begin(), id.end(), ::isspace), id.end());
     if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string::npos) {
         id = RandomId();
-        if (!ReplaceFile(idFile, folder, id + "\n")) {
+        if (!Replace(idFile, id + "\n")) {
             error = "cannot write " + idFile + ": " + std::strerror(errno);
             return false;
         }
@@ -259,8 +231,9 @@ void EventUploader::Enqueue(const std::string& eventJson) {
     if (!u.active) return;
     Entry e{u.run, eventJson};
     const std::string line = QueueLine(e);
-    if (u.fd < 0 || !WriteAll(u.fd, line) || ::fdatasync(u.fd) != 0)
-        Log::Error("Analytics queue " + u.queueFile + ": event not stored: " + std::strerror(errno));
+    const int err = u.fd < 0 ? EBADF : WriteAll(u.fd, line);
+    if (err || ::fdatasync(u.fd) != 0)
+        Log::Error("Analytics queue " + u.queueFile + ": event not stored: " + std::strerror(err ? err : errno));
     u.pending.push_back(std::move(e));
 }
 

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL_filesystem.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -33,21 +33,6 @@ Store& S() {
     return s;
 }
 
-// Writes all of data; on failure returns the errno.
-int WriteAll(int fd, const std::string& data, const std::string& file) {
-    if (int err = FileFaults::Check("write", file)) return err;
-    size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 std::string Folder(const std::string& file) {
     std::filesystem::path p(file);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -60,7 +45,8 @@ bool WriteNewFile(const std::string& file, const std::string& text, std::string&
         why = std::strerror(errno);
         return false;
     }
-    int err = WriteAll(fd, text, file);
+    int err = FileFaults::Check("write", file);
+    if (!err) err = WriteAll(fd, text);
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (err) {
@@ -192,31 +178,14 @@ bool SettingsStore::Save() {
     }
     std::string dir = Folder(target);
     std::filesystem::create_directories(dir, ec);
-    // A short fixed name in the same folder: the store's own name plus a suffix could pass the
-    // file-name length limit.
-    std::string tmp = dir + "/.hopline-save-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        Log::Error("Settings not saved: cannot write in " + dir + ": " + std::strerror(errno) +
-                   "; the stored record is unchanged");
+    if (const FileReplace r = ReplaceFile(target, text, FileAccess::Private); !r) {
+        if (r.step == FileReplace::Step::Create)
+            Log::Error("Settings not saved: cannot write in " + dir + ": " + std::strerror(r.error) +
+                       "; the stored record is unchanged");
+        else
+            Log::Error("Settings not saved: " + target + ": " + std::strerror(r.error) +
+                       "; the stored record is unchanged");
         return false;
-    }
-    ::fchmod(fd, 0600);
-    int err = WriteAll(fd, text, target);
-    if (!err) err = FileFaults::Check("fsync", target);
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err) err = FileFaults::Check("rename", target);
-    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        Log::Error("Settings not saved: " + target + ": " + std::strerror(err) + "; the stored record is unchanged");
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
 #ifdef __EMSCRIPTEN__
     // The page keeps the store's folder in the browser's storage; it is written out after each save.
