@@ -150,7 +150,7 @@ bool WriteStateDump(const std::string& file) {
     j["player"] = player;
     j["coinCollectedAtLevel"] = PlayerProfile::CoinCollectedAtLevel();
     j.update(Root::Scripts::UI::UiStateDump::Dump());
-    j["audio"] = {{"masterVolume", Audio::Volume()}};
+    j["audio"] = {{"masterVolume", Audio::EffectiveVolume()}};  // what is heard: 0 while an ad mutes
     j["haptics"] = {{"enabled", Haptics::Enabled()}};
     const Scene* scene = Engine::ActiveScene();
     const auto* tutorial = scene ? scene->FindFirst<Root::Scripts::Control::Tutorial>() : nullptr;

@@ -129,7 +129,8 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
         int successes = 0, failures = 0;
         Hub::ShowRewarded.Raise([&] { ++successes; }, [&] { ++failures; }, "Skip");
         EXPECT_EQ(ShownAd(), "Rewarded");
-        EXPECT_EQ(hop::Audio::Volume(), 0) << "muted while it shows";
+        EXPECT_EQ(hop::Audio::EffectiveVolume(), 0) << "muted while it shows";
+        EXPECT_EQ(hop::Audio::Volume(), 1) << "the player's volume is left as it is";
         EXPECT_FALSE(AdsController::IsRewardedLoaded());
         hop::Vec2 close;
         bool blocked = true;
@@ -150,7 +151,8 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
                                      "AdStarted Rewarded Skip start",
                                      watch ? "AdWatch Rewarded Skip watched" : "AdWatch Rewarded Skip canceled"}));
         EXPECT_TRUE(ShownAd().is_null());
-        EXPECT_EQ(hop::Audio::Volume(), 1);
+        EXPECT_FALSE(hop::Audio::Muted());
+        EXPECT_EQ(hop::Audio::EffectiveVolume(), 1);
         EXPECT_FALSE(Button("adCloseBtn"));
         Tap({540, 960});
         EXPECT_EQ(gameClicks, 1) << "touches reach the game again";

@@ -51,7 +51,7 @@ HouseAdProvider::HouseAdProvider(HouseAdSettings settings)
 }
 
 HouseAdProvider::~HouseAdProvider() {
-    if (showing_) Audio::SetVolume(savedVolume_);
+    if (showing_) Audio::SetMuted(false);
     if (GameObject* o = ad_.Get()) Destroy(o);
     if (GameObject* o = banner_.Get()) Destroy(o);
     Engine::RemoveSystem(this);
@@ -101,8 +101,7 @@ void HouseAdProvider::Show(AdFormat format, const std::string& unitId) {
     showingFormat_ = format;
     showingUnit_ = unitId;
     remaining_ = format == AdFormat::Rewarded ? settings_.rewardedDuration : settings_.closeDelay;
-    savedVolume_ = Audio::Volume();
-    Audio::SetVolume(0);
+    Audio::SetMuted(true);
     BuildFullScreen(format);
     if (listener_) listener_->OnAdDisplayed(format, unitId);
 }
@@ -143,7 +142,7 @@ void HouseAdProvider::Close() {
     const std::string unit = showingUnit_;
     const bool earned = format == AdFormat::Rewarded && !(remaining_ > 0);
     showing_ = false;
-    Audio::SetVolume(savedVolume_);
+    Audio::SetMuted(false);
     if (GameObject* o = ad_.Get()) Destroy(o);
     ad_ = nullptr;
     closeButton_ = nullptr;
@@ -184,7 +183,7 @@ void HouseAdProvider::OnFrame(float delta) {
 void HouseAdProvider::OnSceneUnload() {
     // The scene's objects go with it: an ad on screen ends unseen (no notification reaches a
     // controller that is being removed too), the banner is drawn again when shown again.
-    if (showing_) Audio::SetVolume(savedVolume_);
+    if (showing_) Audio::SetMuted(false);
     showing_ = false;
     bannerShown_ = false;
     ad_ = banner_ = closeButton_ = nullptr;

@@ -78,7 +78,6 @@ private:
     AdFormat showingFormat_ = AdFormat::Interstitial;
     std::string showingUnit_;
     float remaining_ = 0;
-    float savedVolume_ = 1;
     bool bannerShown_ = false;
     Ref<GameObject> ad_;
     Ref<GameObject> banner_;
