@@ -32,14 +32,14 @@ void BuildScene(int shapes) {
     Engine::LoadScene("scenes/Empty");
     Scene* s = Engine::ActiveScene();
     GameObject* cam = s->CreateObject("Cam");
-    cam->transform().SetPosition({0, 0, -10});
+    cam->GetTransform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>()->SetOrthographicSize(5.69f);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> x(-3, 3), y(-5.5f, 5.5f), a(0, 90);
     for (int i = 0; i < shapes; ++i) {
         GameObject* o = s->CreateObject("Shape");
-        o->transform().SetPosition({x(rng), y(rng), 0});
-        o->transform().SetEulerAngles({0, 0, a(rng)});
+        o->GetTransform().SetPosition({x(rng), y(rng), 0});
+        o->GetTransform().SetEulerAngles({0, 0, a(rng)});
         auto* r = o->AddComponent<ShapeRenderer>();
         r->shape = i % 3 == 0 ? ShapeKind::RoundedBox : ShapeKind::Circle;
         r->size = i % 3 == 0 ? Vec2{0.8f, 0.3f} : Vec2{0.4f, 0.4f};
@@ -54,7 +54,7 @@ void BuildScene(int shapes) {
     }
     for (int i = 0; i < 10; ++i) {
         GameObject* o = s->CreateObject("Text");
-        o->transform().SetPosition({0, -5.0f + i, 0});
+        o->GetTransform().SetPosition({0, -5.0f + i, 0});
         o->AddComponent<TextRenderer>()->text = "Score " + std::to_string(i * 137);
     }
 }

@@ -42,7 +42,7 @@ void BM_TweenFrame(benchmark::State& state) {
     FreshScene();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
-        Transform& t = Engine::ActiveScene()->CreateObject("O")->transform();
+        Transform& t = Engine::ActiveScene()->CreateObject("O")->GetTransform();
         Tweens::MoveLocal(t, {1, 2, 0}, 0.7f).SetLoops(-1, LoopType::Yoyo);
         Tweens::RotateLocal(t, {0, 0, 360}, 2, RotateMode::LocalAxisAdd).SetEase(Ease::Linear).SetLoops(-1);
         Sequence s = Sequence::Create();

@@ -134,7 +134,7 @@ bool WriteStateDump(const std::string& file) {
     j["time"] = Time::GameTimeD();
     j["level"] = g_levelPlayed > 0 ? Json(g_levelPlayed) : Json(nullptr);
     if (const Player* ball = Player::Instance()) {
-        Vec3 p = ball->transform().Position();
+        Vec3 p = ball->GetTransform().Position();
         const Rigidbody* body = ball->Body();
         Vec3 v = body ? body->Velocity() : Vec3{};
         j["ball"] = {{"state", Root::Scripts::Ball::StateName(ball->CurrentState())},

@@ -577,7 +577,7 @@ void EditorView::MakeIcons() {
     if (!cam) return;
     UiSystem::Instance().SetHidden(true);
     const float size = cam->OrthographicSize();
-    const Vec3 camAt = cam->transform().Position();
+    const Vec3 camAt = cam->GetTransform().Position();
     const std::string dir = (std::filesystem::temp_directory_path() / "hopline-editor-icons").string();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -591,12 +591,12 @@ void EditorView::MakeIcons() {
         if (!builder_.Items().empty()) Root::Scripts::Levels::ItemBounds(builder_.Items().front().Get(), mn, mx);
         const float aspect = 90.0f / 160.0f;
         cam->SetOrthographicSize(std::max((mx.y - mn.y) * 0.5f, (mx.x - mn.x) * 0.5f / aspect) * 1.15f + 0.05f);
-        cam->transform().SetPosition({(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, camAt.z});
+        cam->GetTransform().SetPosition({(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, camAt.z});
         const std::string file = dir + "/" + e.uniqueId + ".png";
         if (RenderSystem::RenderOffscreenPng(90, 160, file)) TextureOf(file);
     }
     cam->SetOrthographicSize(size);
-    cam->transform().SetPosition(camAt);
+    cam->GetTransform().SetPosition(camAt);
     editor_.Invalidate();
 }
 
@@ -834,8 +834,8 @@ bool EditorView::Frame(float dt) {
         Rebuild();
         // The editor holds the view: straight up the level, at the height the wheel chose.
         if (Camera* cam = Camera::Main()) {
-            Vec3 p = cam->transform().Position();
-            cam->transform().SetPosition({0, camY_, p.z});
+            Vec3 p = cam->GetTransform().Position();
+            cam->GetTransform().SetPosition({0, camY_, p.z});
         }
     }
     RenderSystem::Draw(renderer_, Window::GameViewport());

@@ -16,7 +16,7 @@ void DestroyParts::Fields(hop::FieldVisitor& v) {
 void DestroyParts::OnCreated() {
     // The pieces are the bodies below this object, found once; root is still inactive here.
     std::vector<hop::Rigidbody*> bodies;
-    gameObject()->GetComponentsInChildren<hop::Rigidbody>(bodies, true);
+    GetGameObject()->GetComponentsInChildren<hop::Rigidbody>(bodies, true);
     _rigidbodies.assign(bodies.begin(), bodies.end());
 }
 

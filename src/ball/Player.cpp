@@ -45,7 +45,7 @@ void Player::Fields(hop::FieldVisitor& v) {
 }
 
 void Player::OnCreated() {
-    hop::GameObject* self = gameObject();
+    hop::GameObject* self = GetGameObject();
     _rigidbody = self->GetComponent<hop::Rigidbody>();
     _collider = self->GetComponent<hop::Collider>();
     _ball = self->GetComponentInChildren<Ball>(true);
@@ -76,10 +76,10 @@ void Player::OnDestroyed() {
     s_instance.Release(this);
 }
 
-hop::Vec3 Player::Position() const { return transform().Position(); }
+hop::Vec3 Player::Position() const { return GetTransform().Position(); }
 
 void Player::ShowBall(bool show) {
-    if (Ball* ball = _ball.Get()) ball->gameObject()->SetActive(show);
+    if (Ball* ball = _ball.Get()) ball->GetGameObject()->SetActive(show);
 }
 
 void Player::StopCor(hop::RoutineHandle& handle) {
@@ -95,7 +95,7 @@ void Player::SetState(State newState) {
         case State::Init: {
             hop::Vec3 start{_startPos.x, _startPos.y + 0.5f, 0};
             if (hop::Rigidbody* body = _rigidbody.Get()) body->SetPosition(start);
-            else transform().SetPosition(start);
+            else GetTransform().SetPosition(start);
             ShowBall(true);
             SetDestroyEffect();
             OnToggleKinematic(false);
@@ -137,8 +137,8 @@ void Player::SetState(State newState) {
 }
 
 void Player::OnReset(int32_t) {
-    if (auto* start = FindInScene<StartMarker>()) _startPos = XY(start->transform().Position());
-    if (auto* finish = FindInScene<FinishMarker>()) _finishPos = XY(finish->transform().Position());
+    if (auto* start = FindInScene<StartMarker>()) _startPos = XY(start->GetTransform().Position());
+    if (auto* finish = FindInScene<FinishMarker>()) _finishPos = XY(finish->GetTransform().Position());
     // The previous level's trampolines are gone already: forget them without touching their pins.
     _currentTrampoline = nullptr;
     _touchingTrampoline = nullptr;
@@ -194,7 +194,7 @@ hop::Routine Player::LevelProgressCheckCor() {
 hop::Routine Player::DestroyCor() {
     ShowBall(false);
     if (DestroyParts* parts = _destroyParts.Get()) {
-        parts->transform().SetPosition(Position());
+        parts->GetTransform().SetPosition(Position());
         parts->Launch();
     }
     if (Elements::VisualEffect* effect = launchEffect.Get()) effect->Stop();
@@ -220,7 +220,7 @@ hop::Routine Player::FinishCor() {
 }
 
 void Player::SetDestroyEffect() {
-    if (DestroyParts* old = _destroyParts.Get()) hop::Destroy(old->gameObject());
+    if (DestroyParts* old = _destroyParts.Get()) hop::Destroy(old->GetGameObject());
     _destroyParts = nullptr;
     hop::GameObject* pieces = hop::Instantiate(destroyEffectPrefab);
     _destroyParts = pieces ? pieces->GetComponent<DestroyParts>() : nullptr;
@@ -258,8 +258,8 @@ void Player::OnPhysicsStep() {
         if (TrampolineDefault* current = _currentTrampoline.Get()) current->DisableControlPin();
         _currentTrampoline = nullptr;
         StartMarker* marker = FindInScene<StartMarker>();
-        hop::Transform* parent = marker ? marker->transform().Parent() : nullptr;
-        _currentTrampoline = parent ? parent->gameObject()->GetComponent<TrampolineDefault>() : nullptr;
+        hop::Transform* parent = marker ? marker->GetTransform().Parent() : nullptr;
+        _currentTrampoline = parent ? parent->GetGameObject()->GetComponent<TrampolineDefault>() : nullptr;
         if (TrampolineDefault* current = _currentTrampoline.Get()) current->EnableControlPin();
         _isStartTrampolineInit = false;
     } else if (_touchTrampoline) {
@@ -286,7 +286,7 @@ void Player::OnPhysicsStep() {
 }
 
 void Player::OnTrigger(hop::Collider& other) {
-    if (auto* trampoline = other.gameObject()->GetComponent<Control::TrampolineDefault>()) {
+    if (auto* trampoline = other.GetGameObject()->GetComponent<Control::TrampolineDefault>()) {
         _touchTrampoline = true;
         _touchingTrampoline = trampoline;
     }

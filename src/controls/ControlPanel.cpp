@@ -15,7 +15,7 @@ void ControlPanel::OnCreated() {
         hop::Destroy(this);
         return;
     }
-    if (!_image) _image = gameObject()->GetComponent<hop::Image>();
+    if (!_image) _image = GetGameObject()->GetComponent<hop::Image>();
 }
 
 void ControlPanel::OnEnabled() {

@@ -41,14 +41,14 @@ hop::Vec3 ControlPin::RestPosition() {
 }
 
 void ControlPin::OnCreated() {
-    if (!_rigidbody) _rigidbody = gameObject()->GetComponent<hop::Rigidbody>();
-    if (!_collider) _collider = gameObject()->GetComponent<hop::Collider>();
+    if (!_rigidbody) _rigidbody = GetGameObject()->GetComponent<hop::Rigidbody>();
+    if (!_collider) _collider = GetGameObject()->GetComponent<hop::Collider>();
     ControlPanelEvents::PointerDown.Subscribe<&ControlPin::OnPointerDown>(this);
     ControlPanelEvents::PointerUp.Subscribe<&ControlPin::OnPointerUp>(this);
     ControlPanelEvents::Drag.Subscribe<&ControlPin::OnDrag>(this);
     Ball::Player::StateChanged.Subscribe<&ControlPin::Player_StateChanged>(this);
     Hub::LevelLoaded.Subscribe<&ControlPin::LevelLoaded>(this);
-    _currentTrampoline = gameObject()->GetComponentInParent<TrampolineDefault>();
+    _currentTrampoline = GetGameObject()->GetComponentInParent<TrampolineDefault>();
 }
 
 void ControlPin::OnDestroyed() {
@@ -65,7 +65,7 @@ void ControlPin::SetEnable(bool enable) {
 }
 
 void ControlPin::ToRest() {
-    hop::Transform& t = transform();
+    hop::Transform& t = GetTransform();
     hop::Vec3 local = RestPosition();
     hop::Rigidbody* body = _rigidbody.Get();
     if (body && body->IsActiveAndEnabled()) {
@@ -83,8 +83,8 @@ void ControlPin::SetColliderOn(bool on) {
 hop::Vec3 ControlPin::RopeOrigin() const {
     TrampolineDefault* t = _currentTrampoline.Get();
     hop::Rope* rope = t ? t->Rope() : nullptr;
-    if (rope) return rope->transform().Position();
-    return t ? t->transform().Position() : transform().Position();
+    if (rope) return rope->GetTransform().Position();
+    return t ? t->GetTransform().Position() : GetTransform().Position();
 }
 
 void ControlPin::OnToggleKinematic(bool enable) {
@@ -109,13 +109,13 @@ void ControlPin::OnDrag(hop::Vec2 d) {
     TrampolineDefault* tramp = _currentTrampoline.Get();
     float r = tramp ? tramp->GetRadius() : 0;
     float cx = RopeOrigin().x;
-    float px = transform().Position().x;
+    float px = GetTransform().Position().x;
     // 1 straight above or below the rope's centre, falling to 0 at a distance of R to the side.
     float f = r != 0 ? (r - std::fabs(px - cx)) / r : 0;
     bool outward = (d.x < 0 && px < cx) || (d.x > 0 && px > cx);
     if (f <= 0.25f && outward) f = 0;
     _dir = d * (f * s.SensetivityMultiplier());
-    if (transform().Position().y <= RopeOrigin().y - s.DragDownLimit() && !(d.y > 0)) _dir.y = 0;
+    if (GetTransform().Position().y <= RopeOrigin().y - s.DragDownLimit() && !(d.y > 0)) _dir.y = 0;
     _isMoving = true;
 }
 
@@ -126,7 +126,7 @@ void ControlPin::OnPhysicsStep() {
     const GameSettings& s = Settings();
     Ball::Player* player = Ball::Player::Instance();
     if (!player) return;
-    const hop::Vec3 ballPos = player->transform().Position();
+    const hop::Vec3 ballPos = player->GetTransform().Position();
     const hop::Vec2 start = s.StartPos();
     TrajectoryBuilder* preview = TrajectoryBuilder::Instance();
     VirtualJoystick* joystick = VirtualJoystick::Instance();
@@ -142,18 +142,18 @@ void ControlPin::OnPhysicsStep() {
     // B. Pull in progress.
     if (s_isDrag) {
         if (_isMoving) {
-            if (transform().LocalPosition().y >= start.y && _dir.y > 0) _dir.y = 0;
+            if (GetTransform().LocalPosition().y >= start.y && _dir.y > 0) _dir.y = 0;
             const float dt = hop::Time::FixedDeltaTime();
             if (hop::Rigidbody* body = _rigidbody.Get()) {
                 hop::Vec3 p = body->Position();
                 body->SetPosition({p.x + _dir.x * dt, p.y + _dir.y * dt, 0});
             } else {
-                hop::Vec3 p = transform().Position();
-                transform().SetPosition({p.x + _dir.x * dt, p.y + _dir.y * dt, 0});
+                hop::Vec3 p = GetTransform().Position();
+                GetTransform().SetPosition({p.x + _dir.x * dt, p.y + _dir.y * dt, 0});
             }
             _isMoving = false;
         }
-        const hop::Vec3 local = transform().LocalPosition();
+        const hop::Vec3 local = GetTransform().LocalPosition();
         const float a = start.y, b = start.y - s.DragDownLimit();
         const float t = a == b ? 0.0f : hop::Mathf::Clamp01((local.y - a) / (b - a));
         hop::Vec3 u = hop::Vec3{start.x, start.y, 0} - local;
@@ -167,7 +167,7 @@ void ControlPin::OnPhysicsStep() {
     if (_onPointerDown) {
         hop::Rigidbody* ball = player->Body();
         if (ball && ball->Velocity().Length() > kMaxPressSpeed) return;  // both requests wait
-        hop::Vec3 pin = transform().Position();
+        hop::Vec3 pin = GetTransform().Position();
         hop::Vec3 probe{pin.x, pin.y - s.DragDownLimit(), pin.z};
         if (hop::Vec3::Distance(ballPos, probe) < s.EnableRadiusForPush()) {
             s_isDrag = true;
@@ -184,8 +184,8 @@ void ControlPin::OnPhysicsStep() {
 
     // D. Release waiting.
     if (_onPointerUp) {
-        if (hop::Vec3::Distance(ballPos, transform().Position()) < s.EnableRadiusForPush() &&
-            transform().LocalPosition().y < start.y) {
+        if (hop::Vec3::Distance(ballPos, GetTransform().Position()) < s.EnableRadiusForPush() &&
+            GetTransform().LocalPosition().y < start.y) {
             player->ResetVelocity();
             player->AddForce({_velocity.x, _velocity.y}, 1, hop::ForceMode::VelocityChange);
             _blockCor = StartRoutine(BlockCor(_velocity.Length()));

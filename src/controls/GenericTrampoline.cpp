@@ -13,7 +13,7 @@ namespace {
 hop::Vec2 WorldXY(const hop::Ref<hop::GameObject>& pin) {
     const hop::GameObject* o = pin.Get();
     if (!o) return {};
-    hop::Vec3 p = o->transform().Position();
+    hop::Vec3 p = o->GetTransform().Position();
     return {p.x, p.y};
 }
 }  // namespace
@@ -24,10 +24,10 @@ void GenericTrampoline::Fields(hop::FieldVisitor& v) {
 }
 
 void GenericTrampoline::OnValidate() {
-    _rope = gameObject()->GetComponentInChildren<hop::Rope>(true);
+    _rope = GetGameObject()->GetComponentInChildren<hop::Rope>(true);
     hop::Rope* rope = _rope.Get();
-    _ropeSolver = rope ? rope->gameObject()->GetComponent<hop::RopeSolver>() : nullptr;
-    _controlPin = gameObject()->GetComponentInChildren<ControlPin>(true);
+    _ropeSolver = rope ? rope->GetGameObject()->GetComponent<hop::RopeSolver>() : nullptr;
+    _controlPin = GetGameObject()->GetComponentInChildren<ControlPin>(true);
 }
 
 void GenericTrampoline::OnCreated() {

@@ -13,7 +13,7 @@ void LineOutline::Fields(hop::FieldVisitor& v) {
     v("rim", rim);
 }
 
-void LineOutline::OnCreated() { _line = gameObject()->GetComponent<hop::LineRenderer>(); }
+void LineOutline::OnCreated() { _line = GetGameObject()->GetComponent<hop::LineRenderer>(); }
 
 void LineOutline::OnLateFrame() {
     hop::LineRenderer* line = _line.Get();

@@ -13,8 +13,8 @@ HOP_REGISTER_COMPONENT(RopeLine);
 void RopeLine::Fields(hop::FieldVisitor& v) { v("rope", rope); }
 
 void RopeLine::OnCreated() {
-    _line = gameObject()->GetComponent<hop::LineRenderer>();
-    if (!rope) rope = gameObject()->GetComponentInParent<hop::Rope>();
+    _line = GetGameObject()->GetComponent<hop::LineRenderer>();
+    if (!rope) rope = GetGameObject()->GetComponentInParent<hop::Rope>();
 }
 
 void RopeLine::OnLateFrame() {

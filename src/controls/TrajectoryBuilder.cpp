@@ -32,14 +32,14 @@ void TrajectoryBuilder::OnCreated() {
 void TrajectoryBuilder::Init() {
     // The holder is a copy of this object, so it has this object's placement; the copy's own builder
     // is refused as a second instance and removes itself.
-    hop::GameObject* holder = hop::Instantiate(gameObject());
+    hop::GameObject* holder = hop::Instantiate(GetGameObject());
     if (!holder) return;
     holder->SetName("TrajectoryParent");
     _trajectoryParent = holder;
     _trajectoryPointList.clear();
     _spriteList.clear();
     for (int32_t i = 0; i < amountPoolPoint && trajectoryPointPrefab; ++i) {
-        hop::GameObject* dot = hop::Instantiate(trajectoryPointPrefab, &holder->transform());
+        hop::GameObject* dot = hop::Instantiate(trajectoryPointPrefab, &holder->GetTransform());
         if (!dot) break;
         _trajectoryPointList.push_back(dot);
         _spriteList.push_back(dot->GetComponentInChildren<hop::SpriteRenderer>(true));
@@ -67,7 +67,7 @@ void TrajectoryBuilder::Build(hop::Vec3 origin, hop::Vec3 speed) {
     _prevReflectionCount = n;
     const hop::Vec3 g = hop::Physics::Gravity();
     Ball::Player* player = Ball::Player::Instance();
-    const float ballY = player ? player->transform().Position().y : origin.y;
+    const float ballY = player ? player->GetTransform().Position().y : origin.y;
     for (int32_t i = 0; i < n; ++i) {
         hop::GameObject* dot = _trajectoryPointList[static_cast<size_t>(i)];
         if (!dot->Alive()) continue;
@@ -75,7 +75,7 @@ void TrajectoryBuilder::Build(hop::Vec3 origin, hop::Vec3 speed) {
         float t = static_cast<float>(i) * kDotInterval;
         hop::Vec3 p = origin + speed * t + g * (0.5f * t * t);
         if (!(p.y < ballY)) {
-            dot->transform().SetPosition(p);
+            dot->GetTransform().SetPosition(p);
             Fade(static_cast<size_t>(i), 1);
         } else {
             Fade(static_cast<size_t>(i), 0);

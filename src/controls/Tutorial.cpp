@@ -80,7 +80,7 @@ void Tutorial::Animation() {
         }
     if (waypoints.empty()) return;
     f->SetAnchoredPosition({waypoints[0].x, waypoints[0].y});
-    _fingerAnimationTweener = hop::Tweens::PathLocal(f->transform(), std::span<const hop::Vec3>(waypoints),
+    _fingerAnimationTweener = hop::Tweens::PathLocal(f->GetTransform(), std::span<const hop::Vec3>(waypoints),
                                                      animationDuration, pathType, pathMode, 10)
                                   .SetLoops(-1, hop::LoopType::Restart);
 }

@@ -111,8 +111,8 @@ void VirtualJoystick::ForceReset() {
 }
 
 void VirtualJoystick::ResetFirstAndLast() {
-    if (auto* m = _movableObject.Get()) m->transform().SetLocalScale(hop::Vec3::One() * scaleMovableCircle.x);
-    if (auto* n = _nonMovableObject.Get()) n->transform().SetLocalScale(hop::Vec3::One() * scaleNonMovableCircle.x);
+    if (auto* m = _movableObject.Get()) m->GetTransform().SetLocalScale(hop::Vec3::One() * scaleMovableCircle.x);
+    if (auto* n = _nonMovableObject.Get()) n->GetTransform().SetLocalScale(hop::Vec3::One() * scaleNonMovableCircle.x);
 }
 
 void VirtualJoystick::OnPhysicsStep() {
@@ -130,8 +130,8 @@ void VirtualJoystick::OnPhysicsStep() {
     if (n < 2) {
         if (line) line->SetPositionCount(0);
         ResetFirstAndLast();
-        if (movable) movable->transform().SetPosition({a.x, a.y, kCircleZ});
-        if (fixed) fixed->transform().SetPosition({a.x, a.y, kCircleZ});
+        if (movable) movable->GetTransform().SetPosition({a.x, a.y, kCircleZ});
+        if (fixed) fixed->GetTransform().SetPosition({a.x, a.y, kCircleZ});
         return;
     }
     float s = maxLength != minLength ? hop::Mathf::Clamp01((len - minLength) / (maxLength - minLength)) : 0.0f;
@@ -141,14 +141,14 @@ void VirtualJoystick::OnPhysicsStep() {
         _points[static_cast<size_t>(i)] = {p.x, p.y, kCircleZ};
     }
     if (movable) {
-        movable->transform().SetPosition(_points.front());
+        movable->GetTransform().SetPosition(_points.front());
         float sc = scaleMovableCircle.x + s * (scaleMovableCircle.y - scaleMovableCircle.x);
-        movable->transform().SetLocalScale(hop::Vec3::One() * sc);
+        movable->GetTransform().SetLocalScale(hop::Vec3::One() * sc);
     }
     if (fixed) {
-        fixed->transform().SetPosition(_points.back());
+        fixed->GetTransform().SetPosition(_points.back());
         float sc = scaleNonMovableCircle.x + s * (scaleNonMovableCircle.y - scaleNonMovableCircle.x);
-        fixed->transform().SetLocalScale(hop::Vec3::One() * sc);
+        fixed->GetTransform().SetLocalScale(hop::Vec3::One() * sc);
     }
     if (line) {
         line->SetStartWidth(minWidthTrail + s * (maxWidthTrail - minWidthTrail));

@@ -36,13 +36,13 @@ void GameManager::OnCreated() {
     Ball::Player* player = ball ? ball->GetComponent<Ball::Player>() : nullptr;
     if (player) player->Init();
 
-    if (Elements::FollowPlayer* follow = _followPlayer.Get()) follow->SetFollow(ball ? &ball->transform() : nullptr);
+    if (Elements::FollowPlayer* follow = _followPlayer.Get()) follow->SetFollow(ball ? &ball->GetTransform() : nullptr);
 }
 
 void GameManager::OnFirstFrame() {
     // A builder saved in the scene by level editing would be a second subscriber to LoadNextLevel.
     if (hop::Scene* scene = hop::Engine::ActiveScene())
-        if (auto* left = scene->FindFirst<Levels::ConfigBuilderManager>()) hop::Destroy(left->gameObject());
+        if (auto* left = scene->FindFirst<Levels::ConfigBuilderManager>()) hop::Destroy(left->GetGameObject());
 
     hop::GameObject* builder = hop::Instantiate(configBuilderPrefab);
     if (auto* manager = builder ? builder->GetComponent<Levels::ConfigBuilderManager>() : nullptr) manager->Init();

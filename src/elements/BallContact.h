@@ -9,7 +9,7 @@
 namespace Root::Scripts::Elements {
 
 inline Ball::Player* BallOf(const hop::Collider* collider) {
-    return collider ? collider->gameObject()->GetComponent<Ball::Player>() : nullptr;
+    return collider ? collider->GetGameObject()->GetComponent<Ball::Player>() : nullptr;
 }
 inline Ball::Player* BallOf(const hop::Collision& collision) { return BallOf(collision.collider); }
 

@@ -18,7 +18,7 @@ void BasketAnimation::Fields(hop::FieldVisitor& v) {
 void BasketAnimation::LaunchEffect() {
     hop::GameObject* g = tr.Get();
     if (!g) return;
-    hop::Transform& t = g->transform();
+    hop::Transform& t = g->GetTransform();
     _initialRotation = t.LocalEulerAngles();
     _sequence = hop::Sequence::Create();
     _sequence.Append(hop::Tweens::RotateLocal(t, firstTarget, duration))

@@ -25,7 +25,7 @@ float CameraConfigurator::OrthoSizeFor(int32_t targetWidth, float pixelToUnits, 
 }
 
 void CameraConfigurator::SetOrtoSize() {
-    if (!_camera) _camera = gameObject()->GetComponent<hop::Camera>();
+    if (!_camera) _camera = GetGameObject()->GetComponent<hop::Camera>();
     if (hop::Camera* cam = _camera.Get())
         cam->SetOrthographicSize(OrthoSizeFor(TargetWidth, PixelToUnits, hop::Screen::Width(), hop::Screen::Height()));
 }

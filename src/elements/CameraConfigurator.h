@@ -28,7 +28,7 @@ private:
 class DisableCameraInRuntime final : public hop::Component {
     HOP_COMPONENT(DisableCameraInRuntime)
 public:
-    void OnCreated() override { gameObject()->SetActive(false); }
+    void OnCreated() override { GetGameObject()->SetActive(false); }
 };
 
 }  // namespace Root::Scripts::Elements

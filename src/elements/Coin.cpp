@@ -16,8 +16,8 @@ HOP_REGISTER_COMPONENT(Coin);
 namespace {
 
 bool IsWithin(const hop::GameObject* obj, const hop::GameObject* root) {
-    for (const hop::Transform* t = &obj->transform(); t; t = t->Parent())
-        if (t->gameObject() == root) return true;
+    for (const hop::Transform* t = &obj->GetTransform(); t; t = t->Parent())
+        if (t->GetGameObject() == root) return true;
     return false;
 }
 
@@ -30,9 +30,9 @@ void Coin::Fields(hop::FieldVisitor& v) {
 }
 
 void Coin::OnCreated() {
-    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
-    if (!_meshRenderer) _meshRenderer = gameObject()->GetComponentInChildren<hop::Renderer>(true);
-    if (!_collider) _collider = gameObject()->GetComponent<hop::Collider>();
+    if (!_visualEffect) _visualEffect = GetGameObject()->GetComponent<VisualEffect>();
+    if (!_meshRenderer) _meshRenderer = GetGameObject()->GetComponentInChildren<hop::Renderer>(true);
+    if (!_collider) _collider = GetGameObject()->GetComponent<hop::Collider>();
 }
 
 void Coin::OnEnabled() { Hub::Restart.Subscribe<&Coin::OnRestart>(this); }
@@ -54,10 +54,10 @@ void Coin::ToggleMeshRenderer(bool enable) {
     if (hop::Renderer* r = _meshRenderer.Get()) {
         std::vector<hop::Renderer*>& drawn = g_drawn;
         drawn.clear();
-        r->gameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
+        r->GetGameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
         hop::GameObject* effect = _visualEffect ? _visualEffect->Copy() : nullptr;
         for (hop::Renderer* d : drawn)
-            if (!effect || !IsWithin(d->gameObject(), effect)) d->SetEnabled(enable);
+            if (!effect || !IsWithin(d->GetGameObject(), effect)) d->SetEnabled(enable);
     }
     if (hop::Collider* c = _collider.Get()) c->SetEnabled(enable);
 }

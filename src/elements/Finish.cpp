@@ -15,7 +15,7 @@ void Finish::Fields(hop::FieldVisitor& v) {
 }
 
 void Finish::OnCreated() {
-    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
+    if (!_visualEffect) _visualEffect = GetGameObject()->GetComponent<VisualEffect>();
 }
 
 void Finish::OnTrigger(hop::Collider& other) {
@@ -29,7 +29,7 @@ void Finish::OnPhysicsStep() {
     if (!_activate) return;
     _activate = false;
     if (_alreadyActivated) return;
-    if (VisualEffect* effect = _visualEffect.Get()) effect->Play(transform().Position());
+    if (VisualEffect* effect = _visualEffect.Get()) effect->Play(GetTransform().Position());
     if (BasketAnimation* basket = basketAnimation.Get()) basket->LaunchEffect();
     hop::Haptics::Success();
     if (Ball::Player* player = _player.Get()) player->SetState(Ball::State::Finish);

@@ -29,16 +29,16 @@ void Flip::Fields(hop::FieldVisitor& v) {
 }
 
 void Flip::OnCreated() {
-    _scale = transform().LocalScale();
+    _scale = GetTransform().LocalScale();
     if (hop::ShapeRenderer* g = glint.Get()) {
         _glintOpacity = g->Opacity();
-        _glintScale = g->transform().LocalScale();
+        _glintScale = g->GetTransform().LocalScale();
     }
 }
 
 void Flip::OnFirstFrame() {
     // Higher coins are further behind in the cycle (a negative clock waits).
-    _clock = std::fmod(-transform().Position().y * stagger, interval);
+    _clock = std::fmod(-GetTransform().Position().y * stagger, interval);
 }
 
 float Flip::AngleAt(float t) const {
@@ -55,7 +55,7 @@ void Flip::OnFrame() {
     // edge, so no frame shows it vanish.
     const float c = std::cos(AngleAt(_clock) * kPi / 180.0f);
     const float width = std::fabs(c) < kEdge ? std::copysign(kEdge, c) : c;
-    transform().SetLocalScale({_scale.x * width, _scale.y, _scale.z});
+    GetTransform().SetLocalScale({_scale.x * width, _scale.y, _scale.z});
     hop::ShapeRenderer* g = glint.Get();
     if (!g) return;
     // Seen only while the front faces the camera; then a short flash once the flip lands.
@@ -64,7 +64,7 @@ void Flip::OnFrame() {
     const float since = _clock - duration;
     if (since >= 0 && since < kFlashSeconds) flash = std::sin(since / kFlashSeconds * kPi);
     g->SetOpacity(std::min(1.0f, _glintOpacity * facing + flash * (1 - _glintOpacity)));
-    g->transform().SetLocalScale(_glintScale * (1 + 0.8f * flash));
+    g->GetTransform().SetLocalScale(_glintScale * (1 + 0.8f * flash));
 }
 
 }  // namespace Root::Scripts::Elements

@@ -17,14 +17,14 @@ void FollowPlayer::Fields(hop::FieldVisitor& v) {
 
 hop::Transform* FollowPlayer::Follow() const {
     hop::GameObject* g = follow.Get();
-    return g ? &g->transform() : nullptr;
+    return g ? &g->GetTransform() : nullptr;
 }
 
-void FollowPlayer::SetFollow(hop::Transform* target) { follow = target ? target->gameObject() : nullptr; }
+void FollowPlayer::SetFollow(hop::Transform* target) { follow = target ? target->GetGameObject() : nullptr; }
 
 void FollowPlayer::OnCreated() {
     _speed = speed;
-    if (!_rigidbody) _rigidbody = gameObject()->GetComponent<hop::Rigidbody>();
+    if (!_rigidbody) _rigidbody = GetGameObject()->GetComponent<hop::Rigidbody>();
 }
 
 void FollowPlayer::OnEnabled() { ChangeSpeed.Subscribe<&FollowPlayer::OnChangeSpeed>(this); }
@@ -34,11 +34,11 @@ void FollowPlayer::OnPhysicsStep() {
     hop::Transform* target = Follow();
     if (!target) return;
     float k = hop::Mathf::Clamp01(hop::Time::FixedDeltaTime() * _speed * _speedCoef);
-    hop::Vec3 p = transform().Position();
+    hop::Vec3 p = GetTransform().Position();
     hop::Vec3 t{p.x + offset.x, target->Position().y + offset.y, p.z + offset.z};
     hop::Vec3 next = p + (t - p) * k;
     if (hop::Rigidbody* body = _rigidbody.Get()) body->MovePosition(next);
-    else transform().SetPosition(next);
+    else GetTransform().SetPosition(next);
 }
 
 }  // namespace Root::Scripts::Elements

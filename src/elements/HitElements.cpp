@@ -27,13 +27,13 @@ void PulseElement::OnPhysicsStep() {
 void HitEffectElement::Fields(hop::FieldVisitor& v) { v("visualEffect", _visualEffect); }
 
 void HitEffectElement::OnCreated() {
-    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<VisualEffect>();
+    if (!_visualEffect) _visualEffect = GetGameObject()->GetComponent<VisualEffect>();
 }
 
 void HitEffectElement::OnContact(const hop::Collision& collision) {
     Ball::Player* ball = BallOf(collision);
     if (!ball) return;
-    _position = ball->transform().Position();
+    _position = ball->GetTransform().Position();
     _activate = true;
 }
 

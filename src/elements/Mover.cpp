@@ -10,10 +10,10 @@ HOP_REGISTER_COMPONENT(Mover);
 
 hop::Transform* Mover::TR() const {
     hop::GameObject* g = tr.Get();
-    return g ? &g->transform() : nullptr;
+    return g ? &g->GetTransform() : nullptr;
 }
 
-void Mover::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
+void Mover::SetTR(hop::Transform* t) { tr = t ? t->GetGameObject() : nullptr; }
 
 void Mover::Fields(hop::FieldVisitor& v) {
     v("tr", tr);
@@ -27,7 +27,7 @@ void Mover::OnFirstFrame() {
     if (!data.Use) return;
     hop::Transform* t = TR();
     if (!t) return;
-    hop::Vec3 p = transform().Position();
+    hop::Vec3 p = GetTransform().Position();
     // The return point is taken in world terms while the legs move the local position: the two agree
     // because level items hang under parents placed at the origin.
     _startPos = {p.x, p.y};

@@ -10,10 +10,10 @@ HOP_REGISTER_COMPONENT(Rotator);
 
 hop::Transform* Rotator::TR() const {
     hop::GameObject* g = tr.Get();
-    return g ? &g->transform() : nullptr;
+    return g ? &g->GetTransform() : nullptr;
 }
 
-void Rotator::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
+void Rotator::SetTR(hop::Transform* t) { tr = t ? t->GetGameObject() : nullptr; }
 
 void Rotator::Fields(hop::FieldVisitor& v) {
     v("tr", tr);

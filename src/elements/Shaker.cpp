@@ -10,10 +10,10 @@ HOP_REGISTER_COMPONENT(Shaker);
 
 hop::Transform* Shaker::TR() const {
     hop::GameObject* g = tr.Get();
-    return g ? &g->transform() : nullptr;
+    return g ? &g->GetTransform() : nullptr;
 }
 
-void Shaker::SetTR(hop::Transform* t) { tr = t ? t->gameObject() : nullptr; }
+void Shaker::SetTR(hop::Transform* t) { tr = t ? t->GetGameObject() : nullptr; }
 
 void Shaker::Fields(hop::FieldVisitor& v) {
     v("tr", tr);

@@ -19,7 +19,7 @@ void Spring::Fields(hop::FieldVisitor& v) {
 }
 
 void Spring::OnCreated() {
-    if (!_skinnedMeshRenderer) _skinnedMeshRenderer = gameObject()->GetComponentInChildren<hop::Renderer>(true);
+    if (!_skinnedMeshRenderer) _skinnedMeshRenderer = GetGameObject()->GetComponentInChildren<hop::Renderer>(true);
 }
 
 void Spring::OnContact(const hop::Collision& collision) {
@@ -32,7 +32,7 @@ void Spring::OnPhysicsStep() {
     hop::Haptics::LightImpact();
     SpringAnimation();
     if (Ball::Player* player = Ball::Player::Instance()) {
-        hop::Vec3 up = transform().Up();
+        hop::Vec3 up = GetTransform().Up();
         player->ResetVelocity();
         player->AddForce({up.x, up.y}, power, hop::ForceMode::VelocityChange);
     }

@@ -48,7 +48,7 @@ hop::GameObject* Holder() {
     if (!scene) return nullptr;
     hop::GameObject* h = scene->CreateObject("EffectPool");
     h->SetActive(false);
-    h->transform().ReserveChildren(64);
+    h->GetTransform().ReserveChildren(64);
     p.holder = h;
     return h;
 }
@@ -61,10 +61,10 @@ Parked* Make(const std::shared_ptr<hop::Template>& t, bool overUI) {
     Parked parked{t.get(),
                   overUI,
                   copy,
-                  copy->transform().LocalPosition(),
-                  copy->transform().LocalScale(),
-                  copy->transform().LocalRotation()};
-    copy->transform().SetParent(&holder->transform(), false);
+                  copy->GetTransform().LocalPosition(),
+                  copy->GetTransform().LocalScale(),
+                  copy->GetTransform().LocalRotation()};
+    copy->GetTransform().SetParent(&holder->GetTransform(), false);
     P().copies.push_back(parked);
     return &P().copies.back();
 }
@@ -72,8 +72,8 @@ Parked* Make(const std::shared_ptr<hop::Template>& t, bool overUI) {
 bool IsParked(const Parked& c) {
     const hop::GameObject* copy = c.copy.Get();
     const hop::GameObject* holder = P().holder.Get();
-    const hop::Transform* parent = copy ? copy->transform().Parent() : nullptr;
-    return holder && parent && parent->gameObject() == holder;
+    const hop::Transform* parent = copy ? copy->GetTransform().Parent() : nullptr;
+    return holder && parent && parent->GetGameObject() == holder;
 }
 
 // A parked copy of t taken out of the pool (or a new one), placed under parent as the template places
@@ -92,7 +92,7 @@ hop::GameObject* Take(const std::shared_ptr<hop::Template>& t, bool overUI, hop:
     if (!found) found = Make(t, overUI);
     if (!found) return nullptr;
     hop::GameObject* copy = found->copy.Get();
-    hop::Transform& tr = copy->transform();
+    hop::Transform& tr = copy->GetTransform();
     tr.SetParent(parent, false);
     tr.SetLocalPosition(found->position);
     tr.SetLocalRotation(found->rotation);
@@ -108,7 +108,7 @@ void Give(hop::GameObject* copy) {
         hop::Destroy(copy);
         return;
     }
-    copy->transform().SetParent(&holder->transform(), false);
+    copy->GetTransform().SetParent(&holder->GetTransform(), false);
 }
 
 // Copies of t ready for the effects of its kind made so far (one more effect wants one).
@@ -144,7 +144,7 @@ void VisualEffect::Fields(hop::FieldVisitor& v) {
 void VisualEffect::OnCreated() {
     _systems.reserve(8);
     // An attached copy becomes one more child of this object.
-    transform().ReserveChildren(transform().Children().size() + 1);
+    GetTransform().ReserveChildren(GetTransform().Children().size() + 1);
     if (visualEffectData && visualEffectData->data) Want(visualEffectData->data, overUI);
 }
 
@@ -153,7 +153,7 @@ void VisualEffect::Play() {
     if (_waitCor) StopRoutine(_waitCor);
     _waitCor = {};
     if (!visualEffectData || !visualEffectData->data) return;
-    Begin(Take(visualEffectData->data, overUI, &transform()));
+    Begin(Take(visualEffectData->data, overUI, &GetTransform()));
 }
 
 void VisualEffect::Play(hop::Vec3 position) {
@@ -164,7 +164,7 @@ void VisualEffect::Play(hop::Vec3 position) {
     hop::Vec2 offset = visualEffectData->position;
     hop::Vec3 at{position.x + offset.x, position.y + offset.y, position.z};
     hop::GameObject* copy = Take(visualEffectData->data, overUI, nullptr);
-    if (copy) copy->transform().SetPosition(at);
+    if (copy) copy->GetTransform().SetPosition(at);
     Begin(copy);
 }
 

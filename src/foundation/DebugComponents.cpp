@@ -6,9 +6,9 @@
 
 namespace Utility {
 
-void DisableOnAwake::OnCreated() { gameObject()->SetActive(false); }
-void DebugEnabled::OnEnabled() { hop::Log::Info("Object " + gameObject()->Name() + " enabled"); }
-void DebugDisabled::OnDisabled() { hop::Log::Info("Disabled object " + gameObject()->Name()); }
+void DisableOnAwake::OnCreated() { GetGameObject()->SetActive(false); }
+void DebugEnabled::OnEnabled() { hop::Log::Info("Object " + GetGameObject()->Name() + " enabled"); }
+void DebugDisabled::OnDisabled() { hop::Log::Info("Disabled object " + GetGameObject()->Name()); }
 
 HOP_REGISTER_COMPONENT(DisableOnAwake);
 HOP_REGISTER_COMPONENT(DebugEnabled);

@@ -67,7 +67,7 @@ std::string UniqueIdByName(const std::string& name, uint32_t instanceId) {
 }  // namespace
 
 std::string EngineExt::ComponentName(const hop::Component& component) {
-    return Prefix(component.TypeName(), component.name());
+    return Prefix(component.TypeName(), component.Name());
 }
 
 std::string EngineExt::DataAssetName(const hop::Asset& asset) {
@@ -138,12 +138,12 @@ void EngineExt::Stop(hop::RoutineHandle& routine, hop::Component* host) {
 }
 
 std::string EngineExt::GenerateUniqueId(const hop::GameObject& obj) { return obj.Name() + "_" + NewGuid(); }
-std::string EngineExt::GenerateUniqueId(const hop::Component& obj) { return obj.name() + "_" + NewGuid(); }
+std::string EngineExt::GenerateUniqueId(const hop::Component& obj) { return obj.Name() + "_" + NewGuid(); }
 std::string EngineExt::GenerateUniqueIdByName(const hop::GameObject& obj) {
     return UniqueIdByName(obj.Name(), obj.Slot());
 }
 std::string EngineExt::GenerateUniqueIdByName(const hop::Component& obj) {
-    return UniqueIdByName(obj.name(), obj.Slot());
+    return UniqueIdByName(obj.Name(), obj.Slot());
 }
 
 hop::Vec2 EngineExt::OffsetMin(const hop::RectTransform& rect) {

@@ -52,8 +52,8 @@ public:
     // First T on the component's object or its ancestors; inactive objects only with includeInActive.
     template <class T>
     static T* GetComponentInParent(const hop::Component& component, bool includeInActive) {
-        for (const hop::Transform* t = &component.transform(); t; t = t->Parent()) {
-            const hop::GameObject* o = t->gameObject();
+        for (const hop::Transform* t = &component.GetTransform(); t; t = t->Parent()) {
+            const hop::GameObject* o = t->GetGameObject();
             if (!includeInActive && !o->ActiveInHierarchy()) continue;
             if (T* c = o->GetComponent<T>()) return c;
         }
@@ -61,7 +61,7 @@ public:
     }
     template <class T>
     static T* AddComponent(hop::Transform& transform) {
-        return transform.gameObject()->AddComponent<T>();
+        return transform.GetGameObject()->AddComponent<T>();
     }
     template <class T>
     static T* GetAddComponent(hop::GameObject& sceneObject) {
@@ -70,7 +70,7 @@ public:
     }
     template <class T>
     static T* GetAddComponent(const hop::Component& component) {
-        return GetAddComponent<T>(*component.gameObject());
+        return GetAddComponent<T>(*component.GetGameObject());
     }
     // Stops routine on host when the handle is set.
     static void Stop(hop::RoutineHandle& routine, hop::Component* host);

@@ -46,7 +46,7 @@ const BackgroundData* Backgrounds::GetBackgroundDataById(const std::string& id) 
 
 void Backgrounds::Init() {
     for (int32_t i = 0; i < textureAmount; ++i) {
-        hop::GameObject* tile = hop::Instantiate(backgroundPrefab, &transform());
+        hop::GameObject* tile = hop::Instantiate(backgroundPrefab, &GetTransform());
         hop::Renderer* r = tile ? tile->GetComponent<hop::Renderer>() : nullptr;
         if (tile && !r) hop::Log::Warning("Backgrounds: the tile template has no renderer");
         _meshRendererList.emplace_back(r);
@@ -73,7 +73,7 @@ void Backgrounds::SetBackground(const BackgroundData* data) {
     for (size_t i = 0; i < _meshRendererList.size(); ++i) {
         hop::Renderer* r = _meshRendererList[i].Get();
         if (!r) continue;
-        hop::Transform& t = r->transform();
+        hop::Transform& t = r->GetTransform();
         t.SetLocalPosition({0, _height * static_cast<float>(i), 0});
         t.SetLocalScale({_width, _height, 1});
         r->SetMaterial(backgroundMaterial);

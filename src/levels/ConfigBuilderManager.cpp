@@ -201,7 +201,7 @@ hop::Transform* ConfigBuilderManager::ParentFor(PrefabType type) const {
             break;
     }
     hop::GameObject* g = ref->Get();
-    return g ? &g->transform() : nullptr;
+    return g ? &g->GetTransform() : nullptr;
 }
 
 void ConfigBuilderManager::LoadLevelConfig() {
@@ -254,7 +254,7 @@ void ConfigBuilderManager::BuildConfig(const LevelConfig& config, const std::str
             hop::Log::Error(ItemPlace(file, i, d) + ": the template could not be built; item skipped");
             continue;
         }
-        clone->transform().SetLocalScale(d.Scale());
+        clone->GetTransform().SetLocalScale(d.Scale());
 
         // The description's record replaces the template's settings; without one they stay.
         auto apply = [&](auto* component, const auto& data, const char* record, const char* typeName) {
@@ -295,7 +295,7 @@ void ConfigBuilderManager::ClearForEditor(hop::Transform* parent) {
     // Removal detaches at once, so the first child is always the next one; the bound guards against a
     // child that would not go.
     for (int guard = parent->ChildCount(); parent->ChildCount() > 0 && guard-- > 0;)
-        hop::Destroy(parent->GetChild(0)->gameObject());
+        hop::Destroy(parent->GetChild(0)->GetGameObject());
 }
 
 }  // namespace Root::Scripts::Levels

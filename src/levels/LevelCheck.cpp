@@ -171,7 +171,7 @@ std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuild
     // The goal open from above: no solid part of another item straight over its mouth.
     if (goals.size() == 1) {
         const BuiltItem& goal = *goals.front();
-        const hop::Vec3 p = goal.root->transform().Position();
+        const hop::Vec3 p = goal.root->GetTransform().Position();
         bool covered = false;
         for (const BuiltItem& b : built) {
             if (&b == &goal) continue;
@@ -200,7 +200,7 @@ std::vector<LevelProblem> CheckBuiltLevel(const LevelConfig& config, ConfigBuild
                     for (hop::Collider* col : w.colliders) {
                         auto* box = dynamic_cast<hop::BoxCollider*>(col);
                         if (!box || box->IsTrigger()) continue;
-                        const hop::Transform& tr = box->transform();
+                        const hop::Transform& tr = box->GetTransform();
                         if (std::fabs((tr.Rotation() * hop::Vec3::Up()).x) > 0.01f) continue;
                         const hop::Vec3 half = box->Size() * 0.5f;
                         const hop::Vec3 local = tr.InverseTransformPoint(c);

@@ -48,7 +48,7 @@ bool g_hasGoal = false;
 bool g_moving = false;
 
 State BallState() { return Player::Instance() ? Player::Instance()->CurrentState() : State::Undefined; }
-Vec3 BallPos() { return Player::Instance() ? Player::Instance()->transform().Position() : Vec3{}; }
+Vec3 BallPos() { return Player::Instance() ? Player::Instance()->GetTransform().Position() : Vec3{}; }
 float BallSpeed() {
     const Rigidbody* b = Player::Instance() ? Player::Instance()->Body() : nullptr;
     return b ? b->Velocity().Length() : 0.0f;
@@ -69,7 +69,7 @@ int PullableTrampoline() {
         ControlPin* pin = trampolines[i]->GetControlPin();
         if (!pin || !pin->Enable()) continue;
         if (pin->IsBlock()) return -1;
-        Vec3 probe = pin->transform().Position() - Vec3{0, gs->DragDownLimit(), 0};
+        Vec3 probe = pin->GetTransform().Position() - Vec3{0, gs->DragDownLimit(), 0};
         return (BallPos() - probe).Length() < gs->EnableRadiusForPush() ? static_cast<int>(i) : -1;
     }
     return -1;

@@ -11,7 +11,7 @@ void BaseButton::Fields(hop::FieldVisitor& v) {
 }
 
 void BaseButton::OnCreated() {
-    if (!_btn) _btn = gameObject()->GetComponentInChildren<hop::Button>(true);
+    if (!_btn) _btn = GetGameObject()->GetComponentInChildren<hop::Button>(true);
 }
 
 void BaseButton::OnEnabled() {

@@ -29,7 +29,7 @@ void PopUpManager::OnCreated() {
         return;
     }
     std::vector<BasePopUp*> found;
-    gameObject()->GetComponentsInChildren<BasePopUp>(found, true);
+    GetGameObject()->GetComponentsInChildren<BasePopUp>(found, true);
     basePopUpList.assign(found.begin(), found.end());
 }
 

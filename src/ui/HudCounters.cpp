@@ -48,7 +48,7 @@ int32_t CoinCounterPanel::Shown() const {
 hop::RectTransform* CoinCounterPanel::FlightTarget() const {
     if (hop::RectTransform* icon = coinIcon.Get()) return icon;
     const hop::Text* t = coinCounterText.Get();
-    return t ? t->gameObject()->GetComponent<hop::RectTransform>() : nullptr;
+    return t ? t->GetGameObject()->GetComponent<hop::RectTransform>() : nullptr;
 }
 
 void CoinCounterPanel::Write(int32_t value) {
@@ -93,7 +93,7 @@ bool FPS::Wanted() {
 }
 
 void FPS::OnCreated() {
-    _text = gameObject()->GetComponent<hop::Text>();
+    _text = GetGameObject()->GetComponent<hop::Text>();
     if (hop::Text* t = _text.Get()) t->SetEnabled(Wanted());
 }
 

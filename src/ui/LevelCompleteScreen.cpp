@@ -63,12 +63,12 @@ hop::Tween LevelProgressBar::LaunchAnimationForText(const std::string& value) {
     SetText(value);
     hop::Text* t = text.Get();
     if (!t) return {};
-    return hop::Tweens::PunchScale(t->transform(), punch, scaleDuration, vibration, elasticity).SetLink(t);
+    return hop::Tweens::PunchScale(t->GetTransform(), punch, scaleDuration, vibration, elasticity).SetLink(t);
 }
 
 void LevelProgressBar::Toggle(bool enable) {
-    if (hop::Image* i = image.Get()) i->gameObject()->SetActive(enable);
-    if (hop::Text* t = text.Get()) t->gameObject()->SetActive(enable);
+    if (hop::Image* i = image.Get()) i->GetGameObject()->SetActive(enable);
+    if (hop::Text* t = text.Get()) t->GetGameObject()->SetActive(enable);
 }
 
 // ---- LevelProgressPreview ----
@@ -109,19 +109,19 @@ void VisualEffectUI::Fields(hop::FieldVisitor& v) {
 
 void VisualEffectUI::Init() {
     _transforms.clear();
-    for (hop::Transform* child : transform().Children())
-        if (auto* rt = child->gameObject()->GetComponent<hop::RectTransform>()) _transforms.push_back(rt);
+    for (hop::Transform* child : GetTransform().Children())
+        if (auto* rt = child->GetGameObject()->GetComponent<hop::RectTransform>()) _transforms.push_back(rt);
     Hide();
 }
 
 void VisualEffectUI::Hide() {
     for (const auto& t : _transforms)
-        if (hop::RectTransform* rt = t.Get()) rt->gameObject()->SetActive(false);
+        if (hop::RectTransform* rt = t.Get()) rt->GetGameObject()->SetActive(false);
 }
 
 void VisualEffectUI::Show() {
     for (const auto& t : _transforms)
-        if (hop::RectTransform* rt = t.Get()) rt->gameObject()->SetActive(true);
+        if (hop::RectTransform* rt = t.Get()) rt->GetGameObject()->SetActive(true);
 }
 
 void VisualEffectUI::Launch() {
@@ -132,12 +132,12 @@ void VisualEffectUI::Launch() {
     for (size_t i = 0; i < _transforms.size(); ++i) {
         hop::RectTransform* rt = _transforms[i].Get();
         if (!rt) continue;
-        hop::Transform& tr = rt->transform();
+        hop::Transform& tr = rt->GetTransform();
         // Ends as positions in the image's own parent, so a flight between two screens' elements lands.
         hop::Vec2 a = rt->AnchoredPositionAt(fromPoint), b = rt->AnchoredPositionAt(toPoint);
         float z = tr.LocalPosition().z;
         rt->SetAnchoredPosition(a);
-        rt->gameObject()->SetActive(true);
+        rt->GetGameObject()->SetActive(true);
         float time = duration - delay * static_cast<float>(i);
         if (time <= 0) {
             rt->SetAnchoredPosition(b);
@@ -206,7 +206,7 @@ void LevelCompleteScreen::Init() {
         progress ? progress->GetLevelProgressDataByLevelNumber(cur + 1) : nullptr;
     if (!segment) {
         if (bar) bar->Toggle(false);
-        if (preview) preview->gameObject()->SetActive(false);
+        if (preview) preview->GetGameObject()->SetActive(false);
         return;
     }
     const float p0 = segment->GetPercentOfComplete(cur), p1 = segment->GetPercentOfComplete(cur + 1);
@@ -241,8 +241,8 @@ void LevelCompleteScreen::PlayUnlockEffect() {
     Elements::VisualEffect* fx = visualEffect.Get();
     LevelProgressBar* bar = levelProgressBar.Get();
     if (!fx || !bar) return;
-    hop::Vec3 at = bar->gameObject()->GetComponent<hop::RectTransform>()
-                       ? bar->gameObject()->GetComponent<hop::RectTransform>()->WorldPosition()
+    hop::Vec3 at = bar->GetGameObject()->GetComponent<hop::RectTransform>()
+                       ? bar->GetGameObject()->GetComponent<hop::RectTransform>()->WorldPosition()
                        : hop::Vec3{};
     at.z = 0;
     fx->Play(at);
@@ -258,7 +258,7 @@ void LevelCompleteScreen::SetTexts() {
 }
 
 void LevelCompleteScreen::TryToShowCollectMultiplierBtn() {
-    if (hop::Button* b = collectMultiplierBtn.Get()) b->gameObject()->SetActive(false);
+    if (hop::Button* b = collectMultiplierBtn.Get()) b->GetGameObject()->SetActive(false);
     _checkInternetCor = RewardedOffer::Probe(*this, [self = hop::Ref<LevelCompleteScreen>(this)](bool online) {
         if (LevelCompleteScreen* s = self.Get()) s->OnProbed(online);
     });
@@ -269,7 +269,7 @@ void LevelCompleteScreen::OnProbed(bool connected) {
     if (connected && RewardedOffer::RewardedLoaded()) {
         // Only while the screen is up with its reward unpaid; a hidden screen's chain just ends.
         if (IsShown() && !_paid)
-            if (hop::Button* b = collectMultiplierBtn.Get()) b->gameObject()->SetActive(true);
+            if (hop::Button* b = collectMultiplierBtn.Get()) b->GetGameObject()->SetActive(true);
         return;
     }
     Invoke<&LevelCompleteScreen::TryToShowCollectMultiplierBtn>(this, "TryToShowCollectMultiplierBtn",

@@ -64,7 +64,7 @@ void LevelFailedScreen::LaunchEffect() {
 }
 
 void LevelFailedScreen::TryToShowSkipBtn() {
-    if (hop::Button* b = skipBtn.Get()) b->gameObject()->SetActive(false);
+    if (hop::Button* b = skipBtn.Get()) b->GetGameObject()->SetActive(false);
     _checkInternetCor = RewardedOffer::Probe(*this, [self = hop::Ref<LevelFailedScreen>(this)](bool online) {
         if (LevelFailedScreen* s = self.Get()) s->OnProbed(online);
     });
@@ -74,7 +74,7 @@ void LevelFailedScreen::OnProbed(bool connected) {
     _checkInternetCor = {};
     if (connected && RewardedOffer::RewardedLoaded()) {
         if (IsShown())
-            if (hop::Button* b = skipBtn.Get()) b->gameObject()->SetActive(true);
+            if (hop::Button* b = skipBtn.Get()) b->GetGameObject()->SetActive(true);
         return;
     }
     Invoke<&LevelFailedScreen::TryToShowSkipBtn>(this, "TryToShowSkipBtn", RewardedOffer::RetryDelay);

@@ -30,7 +30,7 @@ void PerfectWords::Fields(hop::FieldVisitor& v) {
 }
 
 void PerfectWords::OnCreated() {
-    if (!_visualEffect) _visualEffect = gameObject()->GetComponent<Elements::VisualEffect>();
+    if (!_visualEffect) _visualEffect = GetGameObject()->GetComponent<Elements::VisualEffect>();
     _candidates.reserve(words.size());
     _prevWords.reserve(3);
 }
@@ -45,7 +45,7 @@ void PerfectWords::OnTryToShow() {
     Show();
     if (Elements::VisualEffect* effect = _visualEffect.Get())
         if (hop::Image* i = image.Get())
-            if (hop::RectTransform* rt = i->gameObject()->GetComponent<hop::RectTransform>())
+            if (hop::RectTransform* rt = i->GetGameObject()->GetComponent<hop::RectTransform>())
                 effect->Play(rt->WorldPosition());
 }
 
@@ -82,7 +82,7 @@ void PerfectWords::SetSprite(const std::shared_ptr<hop::Texture>& picture) {
 void PerfectWords::Show() {
     hop::Image* i = image.Get();
     if (!i) return;
-    hop::Transform& t = i->transform();
+    hop::Transform& t = i->GetTransform();
     t.SetLocalScale({0, 0, 0});
     _sequence.Kill();
     _sequence = hop::Sequence::Create();

@@ -15,7 +15,7 @@ void ScreenManager::OnCreated() {
         return;
     }
     std::vector<BaseScreen*> found;
-    gameObject()->GetComponentsInChildren<BaseScreen>(found, true);
+    GetGameObject()->GetComponentsInChildren<BaseScreen>(found, true);
     baseScreenList.assign(found.begin(), found.end());
 }
 

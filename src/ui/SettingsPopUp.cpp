@@ -48,7 +48,8 @@ void SettingsPopUp::OnDisabled() {
 void SettingsPopUp::ShowToggle(const hop::Ref<hop::Button>& button, const hop::Ref<hop::Text>& label, bool on) const {
     if (hop::Text* t = label.Get()) t->text = on ? kOn : kOff;
     if (const hop::Button* b = button.Get())
-        if (hop::Image* picture = b->gameObject()->GetComponent<hop::Image>()) picture->color = on ? onColor : offColor;
+        if (hop::Image* picture = b->GetGameObject()->GetComponent<hop::Image>())
+            picture->color = on ? onColor : offColor;
 }
 
 void SettingsPopUp::UpdateAudioVisual() { ShowToggle(audioBtn, audioText, PlayerProfile::AudioEnabled()); }

@@ -17,7 +17,7 @@ void ShowOnScreens::Fields(hop::FieldVisitor& v) {
 }
 
 void ShowOnScreens::OnCreated() {
-    if (!canvas) canvas = gameObject()->GetComponent<hop::Canvas>();
+    if (!canvas) canvas = GetGameObject()->GetComponent<hop::Canvas>();
 }
 
 void ShowOnScreens::OnEnabled() { ScreenManager::ScreenShown.Subscribe<&ShowOnScreens::OnScreenShown>(this); }

@@ -19,7 +19,7 @@ void MoveAnimation::Fields(hop::FieldVisitor& v) {
 }
 
 void MoveAnimation::OnCreated() {
-    if (!_rt) _rt = gameObject()->GetComponent<hop::RectTransform>();
+    if (!_rt) _rt = GetGameObject()->GetComponent<hop::RectTransform>();
 }
 
 void MoveAnimation::Launch(hop::Vec2 target) {

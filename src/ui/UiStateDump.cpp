@@ -35,7 +35,7 @@ hop::Json ShownScreen() {
     if (ScreenManager* m = ScreenManager::Instance())
         for (const hop::Ref<BaseScreen>& s : m->BaseScreenList())
             if (BaseScreen* screen = s.Get();
-                screen && screen->IsShown() && hop::IsShownOnCanvas(*screen->gameObject()))
+                screen && screen->IsShown() && hop::IsShownOnCanvas(*screen->GetGameObject()))
                 if (const char* name = ScreenDumpName(screen->ScreenType())) return name;
     return nullptr;
 }
@@ -43,7 +43,7 @@ hop::Json ShownScreen() {
 hop::Json ShownPopUp() {
     if (PopUpManager* m = PopUpManager::Instance())
         for (const hop::Ref<BasePopUp>& p : m->BasePopUpList())
-            if (BasePopUp* popUp = p.Get(); popUp && popUp->IsShown() && hop::IsShownOnCanvas(*popUp->gameObject()))
+            if (BasePopUp* popUp = p.Get(); popUp && popUp->IsShown() && hop::IsShownOnCanvas(*popUp->GetGameObject()))
                 return popUp->TypeName();
     return nullptr;
 }
@@ -55,9 +55,9 @@ hop::Json Buttons() {
     std::vector<hop::Button*> buttons;
     scene->FindAll(buttons);
     for (hop::Button* b : buttons) {
-        if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !hop::IsShownOnCanvas(*b->gameObject())) continue;
-        hop::UiRect r = hop::ScreenRectOf(*b->gameObject());
-        out.push_back({{"name", b->gameObject()->Name()},
+        if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !hop::IsShownOnCanvas(*b->GetGameObject())) continue;
+        hop::UiRect r = hop::ScreenRectOf(*b->GetGameObject());
+        out.push_back({{"name", b->GetGameObject()->Name()},
                        {"rect", {r.min.x, r.min.y, r.Width(), r.Height()}},
                        {"blocked", hop::IsCovered(*b)}});
     }
@@ -69,7 +69,7 @@ hop::Json Texts() {
     hop::UiSystem::Instance().Walk(
         [](void* ctx, const hop::UiVisit& v) {
             if (auto* t = dynamic_cast<const hop::Text*>(v.graphic))
-                static_cast<hop::Json*>(ctx)->push_back({{"name", t->gameObject()->Name()}, {"text", t->text}});
+                static_cast<hop::Json*>(ctx)->push_back({{"name", t->GetGameObject()->Name()}, {"text", t->text}});
         },
         &out);
     return out;

@@ -53,10 +53,10 @@ protected:
     void Markers(float startY, float finishY, hop::Transform* parent = nullptr) {
         hop::GameObject* start = Scene().CreateObject("Start", parent);
         start->AddComponent<Root::Scripts::StartMarker>();
-        start->transform().SetPosition({0, startY, 0});
+        start->GetTransform().SetPosition({0, startY, 0});
         hop::GameObject* finish = Scene().CreateObject("Finish");
         finish->AddComponent<Root::Scripts::FinishMarker>();
-        finish->transform().SetPosition({0, finishY, 0});
+        finish->GetTransform().SetPosition({0, finishY, 0});
     }
 
     // A ball from the real template, registered as bootstrap does.

@@ -32,8 +32,8 @@ protected:
 
 TEST_F(HandOverTest, BallRestsOnTheStartTrampolineWhichHoldsControl) {
     Build();
-    hop::Vec3 marker = start->transform().Find("StartMarker")->Position();
-    EXPECT_EQ(player->transform().Position(), (hop::Vec3{marker.x, marker.y + 0.5f, 0}));
+    hop::Vec3 marker = start->GetTransform().Find("StartMarker")->Position();
+    EXPECT_EQ(player->GetTransform().Position(), (hop::Vec3{marker.x, marker.y + 0.5f, 0}));
     EXPECT_FALSE(Enabled(start)) << "handed over at the next physics step";
     hoptest::RunFrames(1, 0.02f);
     EXPECT_TRUE(Enabled(start));
@@ -44,7 +44,7 @@ TEST_F(HandOverTest, BallRestsOnTheStartTrampolineWhichHoldsControl) {
     EXPECT_LT(body->Velocity().Length(), 0.01f);
     EXPECT_NEAR(body->Position().x, marker.x, 0.05f);
     EXPECT_LT(body->Position().y, marker.y + 0.5f) << "it lies in the rope";
-    EXPECT_GT(body->Position().y, start->transform().Position().y - 0.5f);
+    EXPECT_GT(body->Position().y, start->GetTransform().Position().y - 0.5f);
     EXPECT_EQ(player->CurrentState(), State::Init);
     EXPECT_EQ(Count("LevelFailed"), 0);
     EXPECT_TRUE(Enabled(start));
@@ -59,19 +59,19 @@ TEST_F(HandOverTest, LandingInAnotherTrampolineMovesControlAndReenteringChangesN
     ASSERT_TRUE(Enabled(start));
 
     auto* pin = start->GetControlPin();
-    pin->transform().SetLocalPosition({0, -0.5f, 0});  // pulled
+    pin->GetTransform().SetLocalPosition({0, -0.5f, 0});  // pulled
     body->SetPosition({0, 6.3f, 0});
     // One step reports the trigger entry, the next hands control over.
     hoptest::RunFrames(2, 0.02f);
     EXPECT_TRUE(Enabled(other));
     EXPECT_FALSE(Enabled(start));
-    EXPECT_EQ(pin->transform().LocalPosition(), Control::ControlPin::RestPosition());
+    EXPECT_EQ(pin->GetTransform().LocalPosition(), Control::ControlPin::RestPosition());
     EXPECT_EQ(player->CurrentTrampoline(), other);
 
     // Out and back in (staying within the pin's reach): the current trampoline is touched again,
     // its pin keeps its place.
     auto* otherPin = other->GetControlPin();
-    otherPin->transform().SetLocalPosition({0, -0.5f, 0});
+    otherPin->GetTransform().SetLocalPosition({0, -0.5f, 0});
     body->SetPosition({0, 8.3f, 0});
     body->SetVelocity({0, 0, 0});
     hoptest::RunFrames(2, 0.02f);
@@ -79,7 +79,7 @@ TEST_F(HandOverTest, LandingInAnotherTrampolineMovesControlAndReenteringChangesN
     body->SetVelocity({0, 0, 0});
     hoptest::RunFrames(2, 0.02f);
     EXPECT_TRUE(Enabled(other));
-    EXPECT_EQ(otherPin->transform().LocalPosition(), (hop::Vec3{0, -0.5f, 0}));
+    EXPECT_EQ(otherPin->GetTransform().LocalPosition(), (hop::Vec3{0, -0.5f, 0}));
 
     // A restart gives control back to the start trampoline.
     Hub::Restart.Raise();

@@ -180,15 +180,15 @@ TEST_F(PlayerTest, SawHitBreaksTheBallFailsAfterTheDelayAndARestartLeavesOneWatc
     auto* firstPieces = p->CurrentDestroyParts();
     ASSERT_NE(firstPieces, nullptr);
     hop::Rigidbody* body = p->Body();
-    auto* ball = p->gameObject()->GetComponentInChildren<Ball::Ball>(true);
+    auto* ball = p->GetGameObject()->GetComponentInChildren<Ball::Ball>(true);
     body->SetPosition({1, 3, 0});
 
     p->SetState(State::Destroy);
-    EXPECT_FALSE(ball->gameObject()->ActiveSelf());
+    EXPECT_FALSE(ball->GetGameObject()->ActiveSelf());
     EXPECT_TRUE(body->IsKinematic());
-    EXPECT_FALSE(p->gameObject()->GetComponent<hop::Collider>()->Enabled());
+    EXPECT_FALSE(p->GetGameObject()->GetComponent<hop::Collider>()->Enabled());
     EXPECT_TRUE(firstPieces->root->ActiveSelf());
-    EXPECT_EQ(firstPieces->transform().Position().x, 1);
+    EXPECT_EQ(firstPieces->GetTransform().Position().x, 1);
     ASSERT_FALSE(firstPieces->Rigidbodies().empty());
     for (const auto& piece : firstPieces->Rigidbodies()) {
         hop::Vec3 v = piece->Velocity();
@@ -208,9 +208,9 @@ TEST_F(PlayerTest, SawHitBreaksTheBallFailsAfterTheDelayAndARestartLeavesOneWatc
     Hub::Restart.Raise();
     EXPECT_EQ(PlayerProfile::CoinCollectedAtLevel(), 0);
     EXPECT_EQ(p->CurrentState(), State::Init);
-    EXPECT_TRUE(ball->gameObject()->ActiveSelf());
+    EXPECT_TRUE(ball->GetGameObject()->ActiveSelf());
     EXPECT_FALSE(body->IsKinematic());
-    EXPECT_TRUE(p->gameObject()->GetComponent<hop::Collider>()->Enabled());
+    EXPECT_TRUE(p->GetGameObject()->GetComponent<hop::Collider>()->Enabled());
     EXPECT_FALSE(hop::IsAlive(firstPieces)) << "the old pieces are replaced";
     ASSERT_NE(p->CurrentDestroyParts(), nullptr);
     EXPECT_FALSE(p->CurrentDestroyParts()->root->ActiveSelf());
@@ -235,7 +235,7 @@ TEST_F(PlayerTest, FallAfterFinishFailsNothingButStopsTheBall) {
     EXPECT_EQ(Count("ShowLevelFailedScreen"), 0);
     EXPECT_EQ(Count("LevelFailed"), 0);
     EXPECT_TRUE(p->Body()->IsKinematic());
-    EXPECT_FALSE(p->gameObject()->GetComponent<hop::Collider>()->Enabled());
+    EXPECT_FALSE(p->GetGameObject()->GetComponent<hop::Collider>()->Enabled());
     EXPECT_EQ(p->CurrentState(), State::Finish);
     // The finish wait still completes the level after its delay (the fall frame was its first).
     for (int i = 0; i < 2; ++i) hop::Engine::Frame(0.125f);
@@ -266,7 +266,7 @@ TEST_F(PlayerTest, SecondBallDoesNotReplaceTheFirst) {
     EXPECT_EQ(Hub::LevelLoaded.Count(), subscribers);
     EXPECT_EQ(Hub::Restart.Count(), 1u);
 
-    hop::Destroy(first->gameObject());
+    hop::Destroy(first->GetGameObject());
     EXPECT_EQ(Player::Instance(), nullptr);
     EXPECT_EQ(Hub::LevelLoaded.Count(), subscribers - 1);
     EXPECT_EQ(Hub::Restart.Count(), 0u);

@@ -37,7 +37,7 @@ protected:
             Steps(1);
         }
     }
-    float PinLocalY() const { return pin->transform().LocalPosition().y; }
+    float PinLocalY() const { return pin->GetTransform().LocalPosition().y; }
 
     TrampolineDefault* start = nullptr;
     Player* player = nullptr;
@@ -49,8 +49,8 @@ TEST_F(ControlPinTest, FullPullStraightDownLaunchesAtLaunchPowerAndCountsOne) {
     PullDown();
     EXPECT_NEAR(pin->Velocity().x, 0, 1e-4f);
     EXPECT_NEAR(pin->Velocity().y, power, 1e-4f);
-    EXPECT_LE(pin->transform().Position().y,
-              start->Rope()->transform().Position().y - settings->DragDownLimit() + 1e-4f)
+    EXPECT_LE(pin->GetTransform().Position().y,
+              start->Rope()->GetTransform().Position().y - settings->DragDownLimit() + 1e-4f)
         << "stopped at the floor";
     ControlPanelEvents::PointerUp.Raise();
     EXPECT_FALSE(ControlPin::IsDrag()) << "the release ends the pull at once";

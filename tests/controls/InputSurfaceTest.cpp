@@ -157,7 +157,7 @@ protected:
 TEST_F(LobbyTouchTest, APressInTheLobbyIsThePullsStartAndStartsTheLevel) {
     hop::Graphic* hit = hop::UiSystem::Instance().Raycast({540, 700});
     ASSERT_TRUE(hit);
-    EXPECT_TRUE(hit->gameObject()->GetComponent<LobbyPanel>()) << "the lobby's touch area takes the press";
+    EXPECT_TRUE(hit->GetGameObject()->GetComponent<LobbyPanel>()) << "the lobby's touch area takes the press";
 
     Push(hop::PointerType::Down, {540, 700});
     EXPECT_EQ(ball_->CurrentState(), State::Start);
@@ -175,7 +175,7 @@ TEST_F(LobbyTouchTest, APressInTheLobbyIsThePullsStartAndStartsTheLevel) {
     // With the lobby gone, a press lands on the panel and does not start the level again.
     hit = hop::UiSystem::Instance().Raycast({540, 700});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->gameObject(), panelObj_);
+    EXPECT_EQ(hit->GetGameObject(), panelObj_);
     Push(hop::PointerType::Down, {540, 700});
     EXPECT_EQ(ball_->CurrentState(), State::Start);
     EXPECT_TRUE(screens->GetScreenByType(Root::Scripts::UI::ScreenType::InGameScreen)->IsShown())

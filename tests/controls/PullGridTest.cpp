@@ -35,22 +35,22 @@ protected:
         Markers(0.3f, 10);
         hop::GameObject* o = SpawnItem(id, {});
         ASSERT_TRUE(o);
-        o->transform().SetRotation(hop::Quat::Euler(0, 0, tilt));
+        o->GetTransform().SetRotation(hop::Quat::Euler(0, 0, tilt));
         trampoline = o->GetComponent<TrampolineDefault>();
         player = SpawnBall();
         ASSERT_TRUE(player);
-        player->transform().SetPosition(o->transform().TransformPoint({0, 0.9f, 0}));
+        player->GetTransform().SetPosition(o->GetTransform().TransformPoint({0, 0.9f, 0}));
         Hub::LevelLoaded.Raise(1);
         hoptest::RunFrames(40, kFrame);
         // Lying off the middle, as a ball that landed there does (held by the rope's rest rule).
-        player->Body()->SetPosition(o->transform().TransformPoint({x, 0.62f, 0}));
+        player->Body()->SetPosition(o->GetTransform().TransformPoint({x, 0.62f, 0}));
         player->Body()->SetVelocity({});
         hoptest::RunFrames(2, kFrame);
         trampoline->EnableControlPin();
         player->SetState(State::Start);
     }
     hop::Vec3 BallLocal() const {
-        return trampoline->transform().InverseTransformPoint(player->transform().Position());
+        return trampoline->GetTransform().InverseTransformPoint(player->GetTransform().Position());
     }
 
     TrampolineDefault* trampoline = nullptr;

@@ -25,7 +25,7 @@ protected:
         hoptest::LoadEmptyScene(dir_);
         Physics::SetGravity({0, -9.81f, 0});
         t_ = rig::MakeTrampoline({0, 0, 0});
-        GameObject* drawn = rig::S().CreateObject("Line", &t_.rope->transform());
+        GameObject* drawn = rig::S().CreateObject("Line", &t_.rope->GetTransform());
         line_ = drawn->AddComponent<LineRenderer>();
         drawn->AddComponent<RopeLine>();
         rig::Step(5);
@@ -73,7 +73,7 @@ TEST_F(RopeLineTest, DrawnWhereItIsAfterARebuildOrAJump) {
     ASSERT_GT(Time::StepFraction(), 0.1f);
     ExpectDrawnAsItIs();
 
-    t_.root->transform().SetPosition({6, 0, 0});
+    t_.root->GetTransform().SetPosition({6, 0, 0});
     Engine::Frame(0.03f);
     ASSERT_GT(Time::StepFraction(), 0.1f);
     ExpectDrawnAsItIs();

@@ -31,7 +31,7 @@ protected:
 TEST_F(TrajectoryBuilderTest, PoolIsMadeOnceUnderACopyOfTheBuilderThatIsNotASecondBuilder) {
     ASSERT_TRUE(b_);
     ASSERT_EQ(b_->Points().size(), 30u);
-    hop::GameObject* holder = b_->Points()[0]->transform().Parent()->gameObject();
+    hop::GameObject* holder = b_->Points()[0]->GetTransform().Parent()->GetGameObject();
     EXPECT_EQ(holder->Name(), "TrajectoryParent");
     EXPECT_EQ(holder->GetComponent<TrajectoryBuilder>(), nullptr);
     EXPECT_EQ(TrajectoryBuilder::Instance(), b_);
@@ -51,7 +51,7 @@ TEST_F(TrajectoryBuilderTest, DotCountFollowsSpeedAndExtraDotsFadeOut) {
     EXPECT_FLOAT_EQ(Alpha(14), 1);
     EXPECT_FLOAT_EQ(Alpha(15), 0);
     // Dot i sits on the ballistic path at t = 0.1 i.
-    hop::Vec3 p = b_->Points()[5]->transform().Position();
+    hop::Vec3 p = b_->Points()[5]->GetTransform().Position();
     EXPECT_NEAR(p.y, 26 * 0.5f - 0.5f * 20 * 0.25f, 1e-4f);
     b_->Build({0, 0, 0}, {0, 10.5f, 0});
     Settle();

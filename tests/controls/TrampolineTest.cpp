@@ -31,7 +31,7 @@ TEST_F(TrampolineTest, GeometryComesFromTheEndPins) {
     };
     TrampolineDefault* t = Spawn("Trampoline", {3, 4, 0});
     ASSERT_NE(t, nullptr);
-    hop::Transform& root = t->transform();
+    hop::Transform& root = t->GetTransform();
     for (const Case& c : cases) {
         root.Find("LeftPin")->SetLocalPosition(c.left);
         root.Find("RightPin")->SetLocalPosition(c.right);
@@ -52,7 +52,7 @@ TEST_F(TrampolineTest, NewTrampolineHangsItsRopeOnTheMainSolverWithThePinOffAtRe
         ControlPin* pin = t->GetControlPin();
         ASSERT_NE(pin, nullptr);
         EXPECT_FALSE(pin->Enable());
-        EXPECT_EQ(pin->transform().LocalPosition(), Rest());
+        EXPECT_EQ(pin->GetTransform().LocalPosition(), Rest());
         // The rope runs from pin to pin through the control pin.
         hoptest::RunFrames(1, 0.02f);
         const auto& particles = t->Rope()->Particles();
@@ -60,7 +60,7 @@ TEST_F(TrampolineTest, NewTrampolineHangsItsRopeOnTheMainSolverWithThePinOffAtRe
         hop::Vec2 l = t->GetLeftPinPos(), r = t->GetRightPinPos();
         EXPECT_NEAR((particles.front() - hop::Vec3{l.x, l.y, 0}).Length(), 0, 1e-4f);
         EXPECT_NEAR((particles.back() - hop::Vec3{r.x, r.y, 0}).Length(), 0, 1e-4f);
-        EXPECT_NEAR((particles[t->Rope()->ControlParticle()] - pin->transform().Position()).Length(), 0, 1e-4f);
+        EXPECT_NEAR((particles[t->Rope()->ControlParticle()] - pin->GetTransform().Position()).Length(), 0, 1e-4f);
     }
 }
 
@@ -70,14 +70,14 @@ TEST_F(TrampolineTest, DisablingPutsAPulledPinBackAtRest) {
     t->EnableControlPin();
     EXPECT_TRUE(pin->Enable());
     hop::Vec3 pulled{0.3f, -0.7f, 0};
-    pin->transform().SetLocalPosition(pulled);
+    pin->GetTransform().SetLocalPosition(pulled);
     hoptest::RunFrames(15, 0.02f);  // the rope follows a pin that jumps at a bounded speed
-    EXPECT_EQ(pin->transform().LocalPosition(), pulled) << "enabling alone does not move the pin";
+    EXPECT_EQ(pin->GetTransform().LocalPosition(), pulled) << "enabling alone does not move the pin";
     EXPECT_NEAR(t->Rope()->Particles()[t->Rope()->ControlParticle()].y, -0.7f, 1e-4f);
 
     t->DisableControlPin();
     EXPECT_FALSE(pin->Enable());
-    EXPECT_EQ(pin->transform().LocalPosition(), Rest());
+    EXPECT_EQ(pin->GetTransform().LocalPosition(), Rest());
     hoptest::RunFrames(1, 0.02f);
     EXPECT_LT(t->Rope()->Particles()[t->Rope()->ControlParticle()].y, Rest().y - 0.5f) << "not swept back in one step";
     hoptest::RunFrames(14, 0.02f);

@@ -50,20 +50,21 @@ TEST_F(VirtualJoystickTest, LineAndCirclesGrowWithDistanceAndVanishWhenClose) {
     j_->ShowCircles();
     j_->CalculatePosition({0, 1});  // 300 px = 1.5625 units below the base
     hoptest::RunFrames(1, 0.02f);
-    auto* line = j_->gameObject()->transform().Parent()->Find("Line")->gameObject()->GetComponent<hop::LineRenderer>();
+    auto* line =
+        j_->GetGameObject()->GetTransform().Parent()->Find("Line")->GetGameObject()->GetComponent<hop::LineRenderer>();
     EXPECT_EQ(line->PositionCount(), 6);  // 1.5625 / 0.25
     float s = 1.5625f / 2;
-    EXPECT_NEAR(j_->MovableCircle()->transform().LocalScale().x, 0.5f + s, 1e-4f);
-    EXPECT_NEAR(j_->NonMovableCircle()->transform().LocalScale().x, 1 + s, 1e-4f);
+    EXPECT_NEAR(j_->MovableCircle()->GetTransform().LocalScale().x, 0.5f + s, 1e-4f);
+    EXPECT_NEAR(j_->NonMovableCircle()->GetTransform().LocalScale().x, 1 + s, 1e-4f);
     EXPECT_NEAR(line->StartWidth(), 0.1f + s * 0.4f, 1e-4f);
     EXPECT_FLOAT_EQ(line->EndWidth(), 0.1f);
-    EXPECT_NEAR(j_->MovableCircle()->transform().Position().y, -1.5625f, 1e-4f) << "point 0 is at the knob";
+    EXPECT_NEAR(j_->MovableCircle()->GetTransform().Position().y, -1.5625f, 1e-4f) << "point 0 is at the knob";
 
     j_->CalculatePosition({0, 0.2f});  // 60 px: closer than two steps
     hoptest::RunFrames(1, 0.02f);
     EXPECT_EQ(line->PositionCount(), 0);
-    EXPECT_FLOAT_EQ(j_->MovableCircle()->transform().LocalScale().x, 0.5f);
-    EXPECT_NEAR(j_->MovableCircle()->transform().Position().y, 0, 1e-5f) << "both circles at the base";
+    EXPECT_FLOAT_EQ(j_->MovableCircle()->GetTransform().LocalScale().x, 0.5f);
+    EXPECT_NEAR(j_->MovableCircle()->GetTransform().Position().y, 0, 1e-5f) << "both circles at the base";
 }
 
 TEST_F(VirtualJoystickTest, ResetReturnsTheKnobThenHidesForceResetKeepsCircles) {

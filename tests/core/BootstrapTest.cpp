@@ -82,13 +82,13 @@ TEST_F(BootstrapTest, CreationSpawnsSolverAndBallInOrderAndPointsTheCameraAtTheB
     EXPECT_EQ(hop::Time::TargetFrameRate(), 50);
     hop::Scene& scene = *hop::Engine::ActiveScene();
     ASSERT_TRUE(GameManager::MainRopeSolver);
-    EXPECT_EQ(GameManager::MainRopeSolver->gameObject()->Name(), "Solver");
+    EXPECT_EQ(GameManager::MainRopeSolver->GetGameObject()->Name(), "Solver");
     hop::Ref<hop::RopeSolver> firstSolver = GameManager::MainRopeSolver;
     Player* player = Player::Instance();
     ASSERT_NE(player, nullptr) << "Init registered the ball";
-    EXPECT_EQ(player->gameObject()->Name(), "Ball");
+    EXPECT_EQ(player->GetGameObject()->Name(), "Ball");
     FollowPlayer* follow = scene.Find("Camera")->GetComponent<FollowPlayer>();
-    EXPECT_EQ(follow->Follow(), &player->transform());
+    EXPECT_EQ(follow->Follow(), &player->GetTransform());
     EXPECT_EQ(scene.FindFirst<ConfigBuilderManager>(), nullptr) << "the builder waits for the first frame";
 
     hop::Engine::ReloadScene();
@@ -109,7 +109,7 @@ TEST_F(BootstrapTest, FirstFrameReplacesALeftBuilderWithOneSubscribedBuilder) {
         std::vector<ConfigBuilderManager*> builders;
         scene.FindAll(builders);
         ASSERT_EQ(builders.size(), 1u) << left;
-        EXPECT_EQ(builders[0]->gameObject()->Name(), "Builder");
+        EXPECT_EQ(builders[0]->GetGameObject()->Name(), "Builder");
         EXPECT_EQ(Hub::LoadNextLevel.Count(), 1u);
         hoptest::RunFrames(1);
         EXPECT_EQ(Hub::LoadNextLevel.Count(), 1u) << "the first-frame work runs once";
@@ -157,7 +157,7 @@ TEST(MainSceneTest, BootstrapsTheRealScene) {
     EXPECT_NE(scene.FindFirst<PlayerProfile>(), nullptr);
     ASSERT_NE(Player::Instance(), nullptr);
     EXPECT_TRUE(GameManager::MainRopeSolver);
-    EXPECT_EQ(scene.FindFirst<FollowPlayer>()->Follow(), &Player::Instance()->transform());
+    EXPECT_EQ(scene.FindFirst<FollowPlayer>()->Follow(), &Player::Instance()->GetTransform());
     EXPECT_NE(scene.FindFirst<ConfigBuilderManager>(), nullptr);
     hop::Engine::Reset();
     hop::Log::SetEnabled(true);

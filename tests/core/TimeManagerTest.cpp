@@ -61,7 +61,7 @@ TEST(TimeManagerTest, AnnouncesIdleTimeFromTheLastRelease) {
         }
         hop::Engine::RemoveSystem(&input);
         EXPECT_EQ(a.heard, c.heard) << c.script;
-        tm->gameObject()->SetActive(false);
+        tm->GetGameObject()->SetActive(false);
         EXPECT_EQ(
             ControlPanelEvents::PointerDown.Count() + ControlPanelEvents::PointerUp.Count() + Hub::LevelStarted.Count(),
             0u)

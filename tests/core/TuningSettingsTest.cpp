@@ -53,9 +53,9 @@ TEST_F(TuningSettingsTest, LiveValuesAreZeroUntilTheFirstFrameThenTheDefaults) {
     GameSettings* s = GameSettings::Instance();
     MonetizationSettings* m = MonetizationSettings::Instance();
     ASSERT_TRUE(s && m && AudioManager::Instance());
-    EXPECT_EQ(s->gameObject(), first);
-    EXPECT_EQ(m->gameObject(), first);
-    EXPECT_EQ(AudioManager::Instance()->gameObject(), first);
+    EXPECT_EQ(s->GetGameObject(), first);
+    EXPECT_EQ(m->GetGameObject(), first);
+    EXPECT_EQ(AudioManager::Instance()->GetGameObject(), first);
     EXPECT_EQ(second->GetComponent<GameSettings>(), nullptr) << "the second instance removes itself";
     EXPECT_EQ(second->GetComponent<MonetizationSettings>(), nullptr);
     EXPECT_EQ(second->GetComponent<AudioManager>(), nullptr);

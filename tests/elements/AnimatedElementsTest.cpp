@@ -48,17 +48,17 @@ float Wrap(float a) {
 TEST_F(AnimatedElementsTest, RotatorAtMinus360SpinsClockwiseAtAnEvenRateAcrossLoops) {
     GameObject* o = Make("Saw");
     auto* r = o->AddComponent<Rotator>();
-    r->SetTR(&o->transform());
+    r->SetTR(&o->GetTransform());
     r->SetAngle({0, 0, -360});
     r->SetDuration(2);
     r->SetUse(true);
 
     Step();  // first frame: the spin starts
-    float prev = SignedZ(o->transform());
+    float prev = SignedZ(o->GetTransform());
     // Three full turns: every frame the same clockwise step, also where one pass gives way to the next.
     for (int i = 0; i < static_cast<int>(6 / kDt); ++i) {
         Step();
-        float now = SignedZ(o->transform());
+        float now = SignedZ(o->GetTransform());
         ASSERT_NEAR(Wrap(now - prev), -180 * kDt, 0.05f) << "frame " << i;
         prev = now;
     }
@@ -66,9 +66,9 @@ TEST_F(AnimatedElementsTest, RotatorAtMinus360SpinsClockwiseAtAnEvenRateAcrossLo
 
 TEST_F(AnimatedElementsTest, RotatorAt90SwingsBetweenItsStartAndNinetyDegrees) {
     GameObject* o = Make("Gate");
-    o->transform().SetLocalEulerAngles({0, 0, 30});
+    o->GetTransform().SetLocalEulerAngles({0, 0, 30});
     auto* r = o->AddComponent<Rotator>();
-    r->SetTR(&o->transform());
+    r->SetTR(&o->GetTransform());
     r->SetAngle({0, 0, 90});
     r->SetDuration(2);
     r->SetUse(true);
@@ -77,7 +77,7 @@ TEST_F(AnimatedElementsTest, RotatorAt90SwingsBetweenItsStartAndNinetyDegrees) {
     z.push_back(0);
     for (int i = 0; i < static_cast<int>(8 / kDt); ++i) {
         Step();
-        z.push_back(Wrap(SignedZ(o->transform()) - 30));
+        z.push_back(Wrap(SignedZ(o->GetTransform()) - 30));
     }
     for (float a : z) {
         EXPECT_GE(a, -0.01f);
@@ -94,28 +94,28 @@ TEST_F(AnimatedElementsTest, RotatorAt90SwingsBetweenItsStartAndNinetyDegrees) {
 TEST_F(AnimatedElementsTest, SwitchedOffElementsStayStill) {
     GameObject* o = Make("Item");
     auto* r = o->AddComponent<Rotator>();
-    r->SetTR(&o->transform());
+    r->SetTR(&o->GetTransform());
     auto* m = o->AddComponent<Mover>();
-    m->SetTR(&o->transform());
+    m->SetTR(&o->GetTransform());
     m->SetTargetPos({3, 3});
     auto* s = o->AddComponent<Shaker>();
-    s->SetTR(&o->transform());
+    s->SetTR(&o->GetTransform());
     s->SetVector3({1, 1, 0});
     s->SetDuration(1);
     for (int i = 0; i < 20; ++i) Step();
     s->OnContact(Collision{});
     for (int i = 0; i < 5; ++i) Step();
-    EXPECT_EQ(o->transform().LocalPosition(), Vec3());
-    EXPECT_EQ(o->transform().LocalRotation(), Quat());
-    EXPECT_EQ(o->transform().LocalScale(), Vec3::One());
+    EXPECT_EQ(o->GetTransform().LocalPosition(), Vec3());
+    EXPECT_EQ(o->GetTransform().LocalRotation(), Quat());
+    EXPECT_EQ(o->GetTransform().LocalScale(), Vec3::One());
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
 TEST_F(AnimatedElementsTest, MoverGoesToItsTargetAndBackToItsStartEveryLeg) {
     GameObject* o = Make("Platform");
-    o->transform().SetPosition({1, 2, 0});
+    o->GetTransform().SetPosition({1, 2, 0});
     auto* m = o->AddComponent<Mover>();
-    m->SetTR(&o->transform());
+    m->SetTR(&o->GetTransform());
     m->SetTargetPos({-2, 5});
     m->SetDuration(1);
     m->SetUse(true);
@@ -123,13 +123,13 @@ TEST_F(AnimatedElementsTest, MoverGoesToItsTargetAndBackToItsStartEveryLeg) {
     Step();  // the first frame starts the loop and plays its first kDt
     auto run = [](float s) { hoptest::RunFrames(static_cast<int>(s / kDt + 0.5f), kDt); };
     run(1 - kDt);
-    EXPECT_NEAR(o->transform().Position().x, -2, 1e-3f);
-    EXPECT_NEAR(o->transform().Position().y, 5, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().x, -2, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().y, 5, 1e-3f);
     run(1);
-    EXPECT_NEAR(o->transform().Position().x, 1, 1e-3f);
-    EXPECT_NEAR(o->transform().Position().y, 2, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().x, 1, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().y, 2, 1e-3f);
     run(1);
-    EXPECT_NEAR(o->transform().Position().x, -2, 1e-3f);
+    EXPECT_NEAR(o->GetTransform().Position().x, -2, 1e-3f);
     // Destroying the item ends its loop without completing it.
     Destroy(o);
     Step();
@@ -139,7 +139,7 @@ TEST_F(AnimatedElementsTest, MoverGoesToItsTargetAndBackToItsStartEveryLeg) {
 TEST_F(AnimatedElementsTest, TwoQuickHitsOnAShakerGiveOnePunchAndALaterHitANewOne) {
     GameObject* o = Make("Cube");
     auto* s = o->AddComponent<Shaker>();
-    s->SetTR(&o->transform());
+    s->SetTR(&o->GetTransform());
     s->SetVector3({0.4f, 0.4f, 0});
     s->SetDuration(0.5f);
     s->SetVibration(6);
@@ -148,26 +148,26 @@ TEST_F(AnimatedElementsTest, TwoQuickHitsOnAShakerGiveOnePunchAndALaterHitANewOn
 
     s->OnContact(Collision{});
     for (int i = 0; i < 2; ++i) Step();  // 0.125 s into the punch
-    EXPECT_NE(o->transform().LocalScale(), Vec3::One());
+    EXPECT_NE(o->GetTransform().LocalScale(), Vec3::One());
     s->OnContact(Collision{});
     EXPECT_EQ(Tweens::ActiveCount(), 1);
     // The first punch ends at 0.5 s; a restarted one would run to 0.625 s.
     for (int i = 0; i < 7; ++i) Step();
     EXPECT_EQ(Tweens::ActiveCount(), 0);
-    EXPECT_EQ(o->transform().LocalScale(), Vec3::One());
+    EXPECT_EQ(o->GetTransform().LocalScale(), Vec3::One());
 
     s->OnContact(Collision{});
     Step();
     EXPECT_EQ(Tweens::ActiveCount(), 1);
-    EXPECT_NE(o->transform().LocalScale(), Vec3::One());
+    EXPECT_NE(o->GetTransform().LocalScale(), Vec3::One());
 }
 
 // A flipping coin never vanishes edge-on, hides its glint while its back faces the camera, and lands
 // each flip at its own width.
 TEST_F(AnimatedElementsTest, FlipKeepsAnEdgeHidesTheGlintOnTheBackAndLandsFaceOn) {
     GameObject* face = Make("Face");
-    face->transform().SetLocalScale({2, 2, 1});
-    GameObject* glintObj = Engine::ActiveScene()->CreateObject("Glint", &face->transform());
+    face->GetTransform().SetLocalScale({2, 2, 1});
+    GameObject* glintObj = Engine::ActiveScene()->CreateObject("Glint", &face->GetTransform());
     auto* glint = glintObj->AddComponent<ShapeRenderer>();
     glint->SetOpacity(0.8f);
     auto* flip = face->AddComponent<Flip>();
@@ -180,7 +180,7 @@ TEST_F(AnimatedElementsTest, FlipKeepsAnEdgeHidesTheGlintOnTheBackAndLandsFaceOn
     bool backSeen = false;
     for (int i = 0; i < 8; ++i) {  // the first flip
         Step();
-        float w = face->transform().LocalScale().x;
+        float w = face->GetTransform().LocalScale().x;
         narrowest = std::min(narrowest, std::fabs(w));
         if (w < 0) {
             backSeen = true;
@@ -190,7 +190,7 @@ TEST_F(AnimatedElementsTest, FlipKeepsAnEdgeHidesTheGlintOnTheBackAndLandsFaceOn
     EXPECT_TRUE(backSeen);
     EXPECT_GT(narrowest, 0.2f);
     for (int i = 0; i < 20; ++i) Step();  // between flips
-    EXPECT_FLOAT_EQ(face->transform().LocalScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(face->GetTransform().LocalScale().x, 2.0f);
     EXPECT_FLOAT_EQ(glint->Opacity(), 0.8f);
 }
 

@@ -30,10 +30,10 @@ protected:
         hop::Scene* s = hop::Engine::ActiveScene();
         ball_ = s->CreateObject("Ball");
         camera_ = s->CreateObject("Camera");
-        camera_->transform().SetPosition({0, 0, -10});
+        camera_->GetTransform().SetPosition({0, 0, -10});
         follow_ = camera_->AddComponent<FollowPlayer>();
-        follow_->SetFollow(&ball_->transform());
-        ball_->transform().SetPosition({3, 10, 0});
+        follow_->SetFollow(&ball_->GetTransform());
+        ball_->GetTransform().SetPosition({3, 10, 0});
     }
     void TearDown() override { hop::Engine::Reset(); }
     void Steps(int n) { hoptest::RunFrames(n, 0.02f); }
@@ -45,10 +45,10 @@ protected:
 
 TEST_F(FollowPlayerTest, FrozenUntilSpeedArrivesThenClosesTwoPercentPerStep) {
     Steps(5);
-    EXPECT_EQ(camera_->transform().Position(), hop::Vec3(0, 0, -10));
+    EXPECT_EQ(camera_->GetTransform().Position(), hop::Vec3(0, 0, -10));
     FollowPlayer::ChangeSpeed.Raise(1.0f);
     Steps(1);
-    hop::Vec3 p = camera_->transform().Position();
+    hop::Vec3 p = camera_->GetTransform().Position();
     EXPECT_NEAR(p.y, 0.2f, 1e-5f) << "2 % of the 10 units to go";
     EXPECT_FLOAT_EQ(p.x, 0) << "only the height is followed";
     EXPECT_FLOAT_EQ(p.z, -10);
@@ -63,7 +63,7 @@ TEST_F(FollowPlayerTest, RateIsCappedAtOneStep) {
     ASSERT_TRUE(cam2);
     FollowPlayer::ChangeSpeed.Raise(0.5f);
     Steps(1);
-    EXPECT_FLOAT_EQ(cam2->transform().Position().y, 10) << "k = 0.02 x 1000 x 0.5 is capped at 1";
+    EXPECT_FLOAT_EQ(cam2->GetTransform().Position().y, 10) << "k = 0.02 x 1000 x 0.5 is capped at 1";
 }
 
 }  // namespace

@@ -163,15 +163,16 @@ TEST_F(ElementsTest, ContactsBeforeOneStepCollapseIntoOnePushWithTheLastData) {
         EXPECT_NEAR(Body()->Velocity().y, spring->power, GravityStep());
         EXPECT_EQ(hop::Tweens::ActiveCount(), 1) << "one bounce";
         EXPECT_EQ(Light(), vibration ? 2 : 0);
-        hop::Destroy(cube->gameObject());
-        hop::Destroy(spring->gameObject());
+        hop::Destroy(cube->GetGameObject());
+        hop::Destroy(spring->GetGameObject());
         hoptest::RunFrames(1, kStep);
     }
 }
 
 TEST_F(ElementsTest, SpringBounceReachesFullCompressionThenRestsBeforeTheSmallerRebounds) {
     Spring* spring = Make("templates/items/Spring", {-10, 0, 0})->GetComponent<Spring>();
-    hop::Renderer* coil = spring->gameObject()->transform().Find("Coil")->gameObject()->GetComponent<hop::Renderer>();
+    hop::Renderer* coil =
+        spring->GetGameObject()->GetTransform().Find("Coil")->GetGameObject()->GetComponent<hop::Renderer>();
     ASSERT_TRUE(coil);
     constexpr float dt = 1.0f / 60.0f;
     spring->SpringAnimation();
@@ -218,13 +219,13 @@ TEST_F(ElementsTest, FinishHappensOnceThoughTheBallEntersAgain) {
     Finish* finish = goal->GetComponentInChildren<Finish>();
     BasketAnimation* basket = goal->GetComponent<BasketAnimation>();
     ASSERT_TRUE(finish && basket);
-    hop::Transform* tr = &basket->tr->transform();
+    hop::Transform* tr = &basket->tr->GetTransform();
     hop::Vec3 rest = tr->LocalEulerAngles();
     PlaceBall({0, 2, 0}, {});
     ASSERT_TRUE(StepUntil([&] { return log_.Count(State::Finish) > 0; }));
     EXPECT_TRUE(basket->IsPlaying());
     EXPECT_EQ(hop::Haptics::Played(hop::HapticFeedback::Success), 1);
-    ASSERT_TRUE(finish->gameObject()->GetComponent<VisualEffect>()->Copy()) << "the goal effect plays";
+    ASSERT_TRUE(finish->GetGameObject()->GetComponent<VisualEffect>()->Copy()) << "the goal effect plays";
 
     finish->OnTrigger(*ballObj_->GetComponent<hop::Collider>());  // bounced out and back in
     hoptest::RunFrames(1, kStep);
@@ -239,9 +240,9 @@ TEST_F(ElementsTest, FinishHappensOnceThoughTheBallEntersAgain) {
 
 TEST_F(ElementsTest, CoinPickedThenShownAndCollectableAgainAfterRestart) {
     Coin* coin = Make("templates/items/Coin", {0, 0, 0})->GetComponent<Coin>();
-    hop::Collider* trigger = coin->gameObject()->GetComponent<hop::Collider>();
+    hop::Collider* trigger = coin->GetGameObject()->GetComponent<hop::Collider>();
     std::vector<hop::Renderer*> drawn;
-    coin->gameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
+    coin->GetGameObject()->GetComponentsInChildren<hop::Renderer>(drawn, true);
     ASSERT_FALSE(drawn.empty());
     auto allDrawn = [&](bool on) {
         for (hop::Renderer* r : drawn)
@@ -256,7 +257,7 @@ TEST_F(ElementsTest, CoinPickedThenShownAndCollectableAgainAfterRestart) {
         EXPECT_EQ(PlayerProfile::CoinCollectedAtLevel(), value);
         EXPECT_TRUE(allDrawn(false));
         EXPECT_FALSE(trigger->Enabled());
-        ASSERT_TRUE(coin->gameObject()->GetComponent<VisualEffect>()->Copy()) << "the pick-up effect plays";
+        ASSERT_TRUE(coin->GetGameObject()->GetComponent<VisualEffect>()->Copy()) << "the pick-up effect plays";
         hoptest::RunFrames(30, kStep);
         EXPECT_EQ(PlayerProfile::CoinCollectedAtLevel(), value) << "picked once";
 
@@ -281,7 +282,7 @@ TEST_F(ElementsTest, HitEffectPlaysWhereTheBallWasAtContact) {
         hoptest::RunFrames(1, kStep);
         EXPECT_EQ(Light(), before + 1);
         ASSERT_TRUE(effect->Copy());
-        hop::Vec3 at = effect->Copy()->transform().Position();
+        hop::Vec3 at = effect->Copy()->GetTransform().Position();
         hop::Vec2 offset = effect->visualEffectData->position;
         EXPECT_NEAR(at.x, 5.5f + offset.x, 1e-4f);
         EXPECT_NEAR(at.y, 5.4f + offset.y, 1e-4f);

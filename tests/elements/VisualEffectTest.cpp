@@ -35,7 +35,7 @@ protected:
         dir.Write("fx/EmptyData.json", R"({"data": "fx/Empty"})");
         hoptest::LoadEmptyScene(dir);
         owner = hop::Engine::ActiveScene()->CreateObject("Owner");
-        owner->transform().SetPosition({1, 2, 0});
+        owner->GetTransform().SetPosition({1, 2, 0});
         effect = owner->AddComponent<VisualEffect>();
     }
     void TearDown() override { hop::Engine::Reset(); }
@@ -55,10 +55,10 @@ TEST_F(VisualEffectTest, AttachedCopyFollowsItsObjectAndGoesAFrameAfterItsPartic
     effect->Play();
     hop::Ref<hop::GameObject> copy = effect->Copy();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->transform().Parent(), &owner->transform());
-    EXPECT_EQ(copy->transform().LocalPosition(), (hop::Vec3{0, 0.2f, 0})) << "the template's own placement";
-    owner->transform().SetPosition({-3, 0, 0});
-    EXPECT_EQ(copy->transform().Position(), (hop::Vec3{-3, 0.2f, 0}));
+    EXPECT_EQ(copy->GetTransform().Parent(), &owner->GetTransform());
+    EXPECT_EQ(copy->GetTransform().LocalPosition(), (hop::Vec3{0, 0.2f, 0})) << "the template's own placement";
+    owner->GetTransform().SetPosition({-3, 0, 0});
+    EXPECT_EQ(copy->GetTransform().Position(), (hop::Vec3{-3, 0.2f, 0}));
 
     auto* sparks = copy->GetComponentInChildren<hop::ParticleSystem>();
     int frames = 0;
@@ -75,12 +75,12 @@ TEST_F(VisualEffectTest, AttachedCopyFollowsItsObjectAndGoesAFrameAfterItsPartic
     EXPECT_EQ(effect->Copy(), nullptr);
 
     // Played again: the parked copy comes back, placed and started over.
-    owner->transform().SetPosition({2, 0, 0});
+    owner->GetTransform().SetPosition({2, 0, 0});
     effect->Play();
     EXPECT_EQ(effect->Copy(), copy.Get()) << "replayed, not built again";
     EXPECT_TRUE(Shown(copy));
-    EXPECT_EQ(copy->transform().Parent(), &owner->transform());
-    EXPECT_EQ(copy->transform().Position(), (hop::Vec3{2, 0.2f, 0}));
+    EXPECT_EQ(copy->GetTransform().Parent(), &owner->GetTransform());
+    EXPECT_EQ(copy->GetTransform().Position(), (hop::Vec3{2, 0.2f, 0}));
     EXPECT_TRUE(sparks->IsPlaying());
     EXPECT_EQ(sparks->ParticleCount(), 5) << "its start burst again";
 }
@@ -90,10 +90,10 @@ TEST_F(VisualEffectTest, PlayAtAPositionAddsTheOffsetAndStaysWhereItStarted) {
     effect->Play({4, 5, -1});
     hop::Ref<hop::GameObject> copy = effect->Copy();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->transform().Parent(), nullptr);
-    EXPECT_EQ(copy->transform().Position(), (hop::Vec3{4, 5.5f, -1}));
-    owner->transform().SetPosition({0, 0, 0});
-    EXPECT_EQ(copy->transform().Position(), (hop::Vec3{4, 5.5f, -1}));
+    EXPECT_EQ(copy->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(copy->GetTransform().Position(), (hop::Vec3{4, 5.5f, -1}));
+    owner->GetTransform().SetPosition({0, 0, 0});
+    EXPECT_EQ(copy->GetTransform().Position(), (hop::Vec3{4, 5.5f, -1}));
     // A free-standing copy outlives its owner.
     hop::Destroy(owner);
     Frame();
@@ -138,7 +138,7 @@ TEST_F(VisualEffectTest, PlayingAgainReplacesTheCopy) {
     hop::Ref<hop::GameObject> second = effect->Copy();
     EXPECT_TRUE(first.Get() == second.Get() || !Shown(first)) << "the first copy is parked or replayed";
     ASSERT_TRUE(Shown(second));
-    EXPECT_EQ(second->transform().Parent(), nullptr) << "free-standing now";
+    EXPECT_EQ(second->GetTransform().Parent(), nullptr) << "free-standing now";
     std::vector<hop::GameObject*> roots;
     hop::Engine::ActiveScene()->Roots(roots);
     int shown = 0;

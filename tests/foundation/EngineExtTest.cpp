@@ -123,8 +123,8 @@ TEST(EngineExtMathTest, RandomEnumValueDrawsOnlyDeclaredValues) {
 
 TEST_F(EngineExtTest, IsActiveAndParentLookup) {
     hop::GameObject* root = scene->CreateObject("Root");
-    hop::GameObject* mid = scene->CreateObject("Mid", &root->transform());
-    hop::GameObject* leaf = scene->CreateObject("Leaf", &mid->transform());
+    hop::GameObject* mid = scene->CreateObject("Mid", &root->GetTransform());
+    hop::GameObject* leaf = scene->CreateObject("Leaf", &mid->GetTransform());
     Marker* onRoot = root->AddComponent<Marker>();
     Marker* onMid = mid->AddComponent<Marker>();
     Marker* onLeaf = leaf->AddComponent<Marker>();
@@ -149,7 +149,7 @@ TEST_F(EngineExtTest, IsActiveAndParentLookup) {
 
 TEST_F(EngineExtTest, AddAndGetAddComponent) {
     hop::GameObject* o = scene->CreateObject("O");
-    Marker* m = EngineExt::AddComponent<Marker>(o->transform());
+    Marker* m = EngineExt::AddComponent<Marker>(o->GetTransform());
     EXPECT_EQ(o->GetComponent<Marker>(), m);
     EXPECT_EQ(EngineExt::GetAddComponent<Marker>(*m), m);
     DisableOnAwake* d = EngineExt::GetAddComponent<DisableOnAwake>(*o);

@@ -30,7 +30,7 @@ TEST_F(SingletonTest, AbsentUntilAddedThenCachedThenLookedUpAgainAfterRemoval) {
     Shop* second = scene->CreateObject("Second")->AddComponent<Shop>();
     EXPECT_EQ(Shop::Instance(), first) << "the cached instance is kept";
 
-    hop::Destroy(first->gameObject());
+    hop::Destroy(first->GetGameObject());
     EXPECT_FALSE(Shop::ObjectExists());
     EXPECT_EQ(Shop::Instance(), second);
 }

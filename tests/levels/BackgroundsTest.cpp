@@ -66,8 +66,8 @@ TEST_F(BackgroundsTest, TilesTakeTheirSizeFromTheTexturesPixelsAndStackUpward) {
     EXPECT_FLOAT_EQ(bg->Height(), 20.48f);
     for (size_t i = 0; i < 4; ++i) {
         ASSERT_NE(dynamic_cast<hop::SpriteRenderer*>(bg->Tiles()[i].Get()), nullptr);
-        hop::Transform& t = bg->Tiles()[i]->transform();
-        EXPECT_EQ(t.Parent(), &bg->transform());
+        hop::Transform& t = bg->Tiles()[i]->GetTransform();
+        EXPECT_EQ(t.Parent(), &bg->GetTransform());
         EXPECT_NEAR(t.LocalPosition().y, 20.48f * static_cast<float>(i), 1e-4f) << i;
         EXPECT_EQ(t.LocalScale(), (hop::Vec3{0.512f, 20.48f, 1}));
         EXPECT_EQ(bg->Tiles()[i]->GetMaterial(), bg->backgroundMaterial);
@@ -88,7 +88,7 @@ TEST_F(BackgroundsTest, AnAbsentBackgroundChangesNothing) {
     Backgrounds* bg = Make(R"(["backgrounds/Tall"])");
     Backgrounds::Set.Raise(nullptr);
     EXPECT_TRUE(bg->Tiles().empty());
-    EXPECT_EQ(bg->transform().ChildCount(), 0);
+    EXPECT_EQ(bg->GetTransform().ChildCount(), 0);
 }
 
 TEST_F(BackgroundsTest, RandomBackgroundsNeverRepeatTheOneInUse) {
@@ -114,7 +114,7 @@ TEST_F(BackgroundsTest, AListWithNoOtherIdKeepsTheCurrentBackground) {
 
 TEST_F(BackgroundsTest, ADisabledStripNoLongerHearsRequests) {
     Backgrounds* bg = Make(R"(["backgrounds/Tall"])");
-    bg->gameObject()->SetActive(false);
+    bg->GetGameObject()->SetActive(false);
     Backgrounds::Set.Raise(Data("Tall").get());
     EXPECT_TRUE(bg->Tiles().empty());
 }

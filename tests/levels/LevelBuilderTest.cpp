@@ -50,15 +50,15 @@ TEST_F(LevelBuilderTest, BuildsItemsInOrderUnderTheirGroupsWithTheDescribedSetti
     const char* parents[] = {"Trampolines", "InteractiveElements", "InteractiveElements", "InteractiveElements",
                              "Default"};
     for (size_t i = 0; i < items.size(); ++i)
-        EXPECT_EQ(items[i]->transform().Parent(), Group(b, parents[i])) << "item " << i;
+        EXPECT_EQ(items[i]->GetTransform().Parent(), Group(b, parents[i])) << "item " << i;
     // Two items of one template are two clones.
     EXPECT_NE(items[1].Get(), items[2].Get());
-    EXPECT_EQ(items[1]->transform().Position(), (hop::Vec3{1, 2, 0}));
-    EXPECT_EQ(items[1]->transform().LocalScale(), (hop::Vec3{2, 2, 1}));
-    EXPECT_EQ(items[2]->transform().LocalScale(), hop::Vec3::One());
+    EXPECT_EQ(items[1]->GetTransform().Position(), (hop::Vec3{1, 2, 0}));
+    EXPECT_EQ(items[1]->GetTransform().LocalScale(), (hop::Vec3{2, 2, 1}));
+    EXPECT_EQ(items[2]->GetTransform().LocalScale(), hop::Vec3::One());
 
     hop::GameObject* spinner = items[3].Get();
-    EXPECT_NEAR((spinner->transform().Rotation() * hop::Vec3::Right()).y, 1, 1e-5f);
+    EXPECT_NEAR((spinner->GetTransform().Rotation() * hop::Vec3::Right()).y, 1, 1e-5f);
     auto* r = spinner->GetComponent<Rotator>();
     EXPECT_TRUE(r->Use());
     EXPECT_EQ(r->Angle(), (hop::Vec3{0, 0, -360}));
@@ -85,7 +85,7 @@ TEST_F(LevelBuilderTest, BuildsItemsInOrderUnderTheirGroupsWithTheDescribedSetti
     EXPECT_EQ(Group(b, "InteractiveElements")->ChildCount(), 1);
 
     // Once the builder is gone it no longer hears LoadNextLevel.
-    hop::Destroy(b->gameObject());
+    hop::Destroy(b->GetGameObject());
     Hub::LoadNextLevel.Raise();
     EXPECT_EQ(heard.loaded.size(), 2u);
 }

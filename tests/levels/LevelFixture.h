@@ -99,6 +99,6 @@ inline ConfigBuilderManager* MakeBuilder() {
     return g ? g->GetComponent<ConfigBuilderManager>() : nullptr;
 }
 
-inline hop::Transform* Group(ConfigBuilderManager* b, const char* name) { return b->transform().Find(name); }
+inline hop::Transform* Group(ConfigBuilderManager* b, const char* name) { return b->GetTransform().Find(name); }
 
 }  // namespace leveltest

@@ -114,8 +114,8 @@ TEST(ConnectionProbeTest, StoppedOrHostGoneWhileWaitingReleasesTheRequestAndNeve
         ASSERT_EQ(server.Requests().size(), static_cast<size_t>(road + 1));
         EXPECT_EQ(hop::WebRequests::InFlight(), 1);
         if (road == 0) run.host->StopRoutine(run.handle);
-        if (road == 1) hop::Destroy(run.host->gameObject());
-        if (road == 2) run.host->gameObject()->SetActive(false);
+        if (road == 1) hop::Destroy(run.host->GetGameObject());
+        if (road == 2) run.host->GetGameObject()->SetActive(false);
         hoptest::RunFrames(2);
         EXPECT_EQ(run.calls, 0) << road;
         EXPECT_EQ(hop::WebRequests::Live(), 0) << road;

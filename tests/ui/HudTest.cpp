@@ -77,7 +77,7 @@ protected:
             hop::GameObject* o = stack.back();
             stack.pop_back();
             if (o->Name() == name) return o;
-            for (hop::Transform* c : o->transform().Children()) stack.push_back(c->gameObject());
+            for (hop::Transform* c : o->GetTransform().Children()) stack.push_back(c->GetGameObject());
         }
         ADD_FAILURE() << "no object " << name;
         return nullptr;
@@ -311,7 +311,7 @@ protected:
         words_ = obj->AddComponent<PerfectWords>();
         words_->canvas = obj->AddComponent<hop::Canvas>();
         words_->canvas->SetEnabled(false);
-        hop::GameObject* img = hop::Engine::ActiveScene()->CreateObject("Word", &obj->transform());
+        hop::GameObject* img = hop::Engine::ActiveScene()->CreateObject("Word", &obj->GetTransform());
         img->AddComponent<hop::RectTransform>();
         words_->image = img->AddComponent<hop::Image>();
     }
@@ -378,7 +378,7 @@ TEST_F(PraiseTest, GrowsByTheRateHoldsForItsLifetimeAndIgnoresRequestsMeanwhile)
     words_->appearanceRate = 20;  // grows in 0.5 s
     words_->lifetime = 1;
     words_->targetScale = 1;
-    hop::Transform& t = words_->image->transform();
+    hop::Transform& t = words_->image->GetTransform();
     PerfectWords::TryToShow.Raise();
     ASSERT_EQ(words_->PrevWords().size(), 1u);
     EXPECT_EQ(t.LocalScale().x, 0.0f);

@@ -205,7 +205,7 @@ TEST_F(ResultScreensTest, TheBarShowsTheWayToTheNextReward) {
     for (const Case& c : cases) {
         Complete(c.completed, 0);
         EXPECT_EQ(Label(), c.first) << c.completed;
-        EXPECT_TRUE(complete_->levelProgressBar->image->gameObject()->ActiveSelf());
+        EXPECT_TRUE(complete_->levelProgressBar->image->GetGameObject()->ActiveSelf());
         hoptest::RunFrames(40);  // 0.67 s: the fill is under way, no burst yet
         EXPECT_FALSE(complete_->visualEffect->Copy()) << c.completed;
         hoptest::RunFrames(20);  // 1 s: the burst after 0.75 s, the fill done
@@ -216,10 +216,10 @@ TEST_F(ResultScreensTest, TheBarShowsTheWayToTheNextReward) {
     }
     // Past the last segment: bar and icon go and stay gone.
     Complete(40, 0);
-    EXPECT_FALSE(complete_->levelProgressBar->image->gameObject()->ActiveSelf());
-    EXPECT_FALSE(complete_->levelProgressPreview->gameObject()->ActiveSelf());
+    EXPECT_FALSE(complete_->levelProgressBar->image->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(complete_->levelProgressPreview->GetGameObject()->ActiveSelf());
     Complete(2, 0);
-    EXPECT_FALSE(complete_->levelProgressBar->image->gameObject()->ActiveSelf());
+    EXPECT_FALSE(complete_->levelProgressBar->image->GetGameObject()->ActiveSelf());
 }
 
 TEST_F(ResultScreensTest, TheCoinFlightEndsAtItsTarget) {
@@ -227,15 +227,15 @@ TEST_F(ResultScreensTest, TheCoinFlightEndsAtItsTarget) {
     complete_->collectBtn->OnClick.Raise();
     VisualEffectUI& flight = *complete_->vfxGet;
     ASSERT_FALSE(flight.Transforms().empty());
-    for (const auto& t : flight.Transforms()) EXPECT_TRUE(t->gameObject()->ActiveSelf());
-    const hop::Vec2 start = complete_->collectBtn->gameObject()->GetComponent<hop::RectTransform>()->ScreenPivot();
+    for (const auto& t : flight.Transforms()) EXPECT_TRUE(t->GetGameObject()->ActiveSelf());
+    const hop::Vec2 start = complete_->collectBtn->GetGameObject()->GetComponent<hop::RectTransform>()->ScreenPivot();
     EXPECT_NEAR((flight.Transforms()[0]->ScreenPivot() - start).Length(), 0, 1);
     hoptest::RunFrames(50);
     const hop::Vec2 target = flight.target->ScreenPivot();
     for (const auto& t : flight.Transforms()) EXPECT_NEAR((t->ScreenPivot() - target).Length(), 0, 1);
     Complete(2, 0);
     for (const auto& t : flight.Transforms())
-        EXPECT_FALSE(t->gameObject()->ActiveSelf()) << "no coins left from the last flight";
+        EXPECT_FALSE(t->GetGameObject()->ActiveSelf()) << "no coins left from the last flight";
 }
 
 TEST_F(ResultScreensTest, FailedScreenRestartsOrSkipsWithoutPaying) {

@@ -87,7 +87,7 @@ TEST_F(ScreensTest, OnlyTheFirstScreenOfATypeIsShownAndBothAreHidden) {
     hop::GameObject* top = scene->CreateObject("Screens2");
     top->AddComponent<hop::Canvas>();
     auto screen = [&](const char* name, auto* tag, ScreenType type) {
-        hop::GameObject* o = scene->CreateObject(name, &top->transform());
+        hop::GameObject* o = scene->CreateObject(name, &top->GetTransform());
         auto* s = o->AddComponent<std::remove_pointer_t<decltype(tag)>>();
         s->root = o->AddComponent<hop::Canvas>();
         s->screenType = type;
@@ -151,7 +151,7 @@ public:
 
 TEST_F(ScreensTest, ButtonClicksReachTheDerivedHandlerWhileEnabled) {
     hop::GameObject* obj = hop::Engine::ActiveScene()->CreateObject("Side");
-    hop::GameObject* child = hop::Engine::ActiveScene()->CreateObject("Btn", &obj->transform());
+    hop::GameObject* child = hop::Engine::ActiveScene()->CreateObject("Btn", &obj->GetTransform());
     auto* button = child->AddComponent<hop::Button>();
     auto* side = obj->AddComponent<CountingButton>();
     button->OnClick.Raise();

@@ -39,8 +39,8 @@ GameObject* Spawn(AdFormat f) {
 
 template <class T>
 T* Child(GameObject* root, std::string_view path) {
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+    Transform* t = root ? root->GetTransform().Find(path) : nullptr;
+    return t ? t->GetGameObject()->GetComponent<T>() : nullptr;
 }
 
 }  // namespace
@@ -118,9 +118,9 @@ void HouseAdProvider::BuildFullScreen(AdFormat format) {
     if (!root) return;
     if (Button* close = Child<Button>(root, "Card/adCloseBtn")) {
         close->OnClick.Subscribe(&HouseAdProvider::OnCloseClick, this);
-        closeButton_ = close->gameObject();
+        closeButton_ = close->GetGameObject();
         // The interstitial's way out appears only after its close delay.
-        if (format == AdFormat::Interstitial && remaining_ > 0) close->gameObject()->SetActive(false);
+        if (format == AdFormat::Interstitial && remaining_ > 0) close->GetGameObject()->SetActive(false);
     }
     if (Button* cta = Child<Button>(root, "Card/adCtaBtn")) cta->OnClick.Subscribe(&HouseAdProvider::OnCtaClick, this);
     countdown_ = Child<Text>(root, "Card/Countdown");

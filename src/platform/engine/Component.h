@@ -36,9 +36,9 @@ class Component : public Object {
 public:
     ~Component() override;
 
-    GameObject* gameObject() const { return gameObject_; }
-    Transform& transform() const;
-    const std::string& name() const;
+    GameObject* GetGameObject() const { return gameObject_; }
+    Transform& GetTransform() const;
+    const std::string& Name() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -155,7 +155,7 @@ GameObject* FieldVisitor::CurrentRef(const void* ref) {
     Target* t = r->Get();
     if (!t) return nullptr;
     if constexpr (std::is_same_v<Target, GameObject>) return t;
-    else return t->gameObject();
+    else return t->GetGameObject();
 }
 
 template <class A>

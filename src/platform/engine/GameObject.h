@@ -21,8 +21,8 @@ public:
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
-    Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
     Scene* GetScene() const { return scene_; }
 
     bool ActiveSelf() const { return activeSelf_; }
@@ -94,7 +94,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
     if (T* t = GetComponent<T>()) return t;
     for (Transform* c : transform_.Children()) {
-        GameObject* g = c->gameObject();
+        GameObject* g = c->GetGameObject();
         if (!g->Alive()) continue;
         if (!includeInactive && !g->ActiveSelf()) continue;
         if (T* t = g->GetComponentInChildren<T>(includeInactive)) return t;
@@ -109,7 +109,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
         if (c->Alive())
             if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (Transform* c : transform_.Children()) {
-        GameObject* g = c->gameObject();
+        GameObject* g = c->GetGameObject();
         if (!g->Alive()) continue;
         if (!includeInactive && !g->ActiveSelf()) continue;
         g->GetComponentsInChildren<T>(out, includeInactive);
@@ -119,7 +119,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 template <class T>
 T* GameObject::GetComponentInParent() const {
     for (const Transform* t = &transform_; t; t = t->Parent())
-        if (T* c = t->gameObject()->GetComponent<T>()) return c;
+        if (T* c = t->GetGameObject()->GetComponent<T>()) return c;
     return nullptr;
 }
 

@@ -303,16 +303,16 @@ void JsonWriter::Value(const char* name, Quat& v) { Put(name, Json::array({v.x, 
 // Path from one object to another through their common ancestor ("../../Pin/Tip").
 static std::string RelativePath(const GameObject* from, const GameObject* to) {
     std::vector<const Transform*> up;
-    for (const Transform* t = &to->transform(); t; t = t->Parent()) up.push_back(t);
+    for (const Transform* t = &to->GetTransform(); t; t = t->Parent()) up.push_back(t);
     std::string prefix;
-    for (const Transform* t = &from->transform(); t; t = t->Parent()) {
+    for (const Transform* t = &from->GetTransform(); t; t = t->Parent()) {
         auto it = std::find(up.begin(), up.end(), t);
         if (it != up.end()) {
             std::string down;
             for (auto d = it; d != up.begin();) {
                 --d;
                 if (!down.empty()) down += "/";
-                down += (*d)->gameObject()->Name();
+                down += (*d)->GetGameObject()->Name();
             }
             if (prefix.empty() && down.empty()) return ".";
             if (down.empty()) prefix.pop_back();
@@ -331,8 +331,8 @@ void JsonWriter::ObjectRef(const char* name, RefSlot slot) {
     }
     bool inside = false;
     if (subtree_)
-        for (const Transform* t = &g->transform(); t; t = t->Parent())
-            if (t == &subtree_->transform()) inside = true;
+        for (const Transform* t = &g->GetTransform(); t; t = t->Parent())
+            if (t == &subtree_->GetTransform()) inside = true;
     Put(name, inside && owner_ ? RelativePath(owner_, g) : "/" + g->Path());
 }
 

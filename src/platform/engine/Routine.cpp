@@ -75,7 +75,7 @@ Entry* Find(uint32_t id) {
 
 bool HostOk(const Entry& e) {
     Component* c = e.host.Get();
-    return c && c->gameObject() && c->gameObject()->ActiveInHierarchy();
+    return c && c->GetGameObject() && c->GetGameObject()->ActiveInHierarchy();
 }
 
 void Destroy(Entry& e) {

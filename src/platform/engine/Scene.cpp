@@ -100,7 +100,7 @@ GameObject::~GameObject() = default;
 
 bool GameObject::ActiveInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->Parent())
-        if (!t->gameObject()->activeSelf_) return false;
+        if (!t->GetGameObject()->activeSelf_) return false;
     return true;
 }
 
@@ -167,14 +167,14 @@ Component* GameObject::AddComponentByName(std::string_view typeName) {
 
 std::string GameObject::Path() const {
     std::string p = name_;
-    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) p = t->gameObject()->Name() + "/" + p;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) p = t->GetGameObject()->Name() + "/" + p;
     return p;
 }
 
 static void CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
     out.push_back(o);
-    for (Transform* c : o->transform().Children())
-        if (c->gameObject()->Alive()) CollectSubtree(c->gameObject(), out);
+    for (Transform* c : o->GetTransform().Children())
+        if (c->GetGameObject()->Alive()) CollectSubtree(c->GetGameObject(), out);
 }
 
 void Destroy(GameObject* object) {
@@ -216,8 +216,8 @@ void Destroy(Component* component) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->Name(); }
+Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+const std::string& Component::Name() const { return gameObject_->Name(); }
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && Alive() && gameObject_ && gameObject_->ActiveInHierarchy();
@@ -270,7 +270,7 @@ GameObject* Scene::Find(std::string_view path) const {
         if (!o->Alive() || o->transform_.Parent() || o->Name() != root) continue;
         if (slash == std::string_view::npos) return o.get();
         Transform* t = o->transform_.Find(path.substr(slash + 1));
-        return t ? t->gameObject() : nullptr;
+        return t ? t->GetGameObject() : nullptr;
     }
     return nullptr;
 }

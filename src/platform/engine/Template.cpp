@@ -109,7 +109,7 @@ public:
         // Nothing ran yet: remove silently.
         if (root) Destroy(root);
         for (GameObject* o : built_)
-            if (o->Alive() && !o->transform().Parent()) Destroy(o);
+            if (o->Alive() && !o->GetTransform().Parent()) Destroy(o);
     }
 
 private:
@@ -118,8 +118,8 @@ private:
     GameObject* Resolve(GameObject* owner, const std::string& path) {
         if (path.empty() || path == ".") return owner;
         if (path[0] == '/') return scene_.Find(path.substr(1));
-        Transform* t = owner->transform().Find(path);
-        return t ? t->gameObject() : nullptr;
+        Transform* t = owner->GetTransform().Find(path);
+        return t ? t->GetGameObject() : nullptr;
     }
 
     void ApplyNode(GameObject* obj, const Json& node, const std::string& file, const std::string& pointer, int depth) {
@@ -147,7 +147,7 @@ private:
             std::string tag = obj->Tag();
             r("tag", tag);
             obj->SetTag(tag);
-            Transform& t = obj->transform();
+            Transform& t = obj->GetTransform();
             Vec3 p = t.LocalPosition();
             r("position", p);
             t.SetLocalPosition(p);
@@ -200,7 +200,7 @@ private:
         if (auto ch = node.find("children"); ch != node.end()) {
             if (!ch->is_array()) throw DataError(where + "/children: expected a list [ ... ]");
             for (size_t i = 0; i < ch->size(); ++i)
-                Build((*ch)[i], &obj->transform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
+                Build((*ch)[i], &obj->GetTransform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
         }
     }
 
@@ -213,7 +213,7 @@ private:
 static GameObject* InstantiateImpl(const Template& t, Transform* parent, const Vec3* pos, const Quat* rot) {
     Scene* scene = Engine::ActiveScene();
     if (!scene) return nullptr;
-    if (parent && !parent->gameObject()->Alive()) parent = nullptr;
+    if (parent && !parent->GetGameObject()->Alive()) parent = nullptr;
     TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
     try {
@@ -224,8 +224,8 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
         inst.Abandon(root);
         return nullptr;
     }
-    if (pos) root->transform().SetPosition(*pos);
-    if (rot) root->transform().SetRotation(*rot);
+    if (pos) root->GetTransform().SetPosition(*pos);
+    if (rot) root->GetTransform().SetRotation(*rot);
     TemplateInstancer::Activate(root);
     return root;
 }
@@ -238,7 +238,7 @@ static Json SaveNode(GameObject* o, const GameObject* root) {
     node["active"] = o->ActiveSelf();
     node["layer"] = o->Layer();
     node["tag"] = o->Tag();
-    const Transform& t = o->transform();
+    const Transform& t = o->GetTransform();
     Vec3 p = t.LocalPosition(), s = t.LocalScale();
     Quat q = t.LocalRotation();
     node["position"] = Json::array({p.x, p.y, p.z});
@@ -258,7 +258,7 @@ static Json SaveNode(GameObject* o, const GameObject* root) {
     node["components"] = std::move(comps);
     Json children = Json::array();
     for (Transform* ch : t.Children())
-        if (ch->gameObject()->Alive()) children.push_back(SaveNode(ch->gameObject(), root));
+        if (ch->GetGameObject()->Alive()) children.push_back(SaveNode(ch->GetGameObject(), root));
     node["children"] = std::move(children);
     return node;
 }
@@ -280,9 +280,9 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     }
     if (!parent) {
         // At the scene root the copy takes the original's world placement.
-        root->transform().SetPosition(original->transform().Position());
-        root->transform().SetRotation(original->transform().Rotation());
-        root->transform().SetLocalScale(original->transform().LossyScale());
+        root->GetTransform().SetPosition(original->GetTransform().Position());
+        root->GetTransform().SetRotation(original->GetTransform().Rotation());
+        root->GetTransform().SetLocalScale(original->GetTransform().LossyScale());
     }
     TemplateInstancer::Activate(root);
     return root;

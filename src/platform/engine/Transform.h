@@ -14,7 +14,7 @@ class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
-    GameObject* gameObject() const { return owner_; }
+    GameObject* GetGameObject() const { return owner_; }
     Transform* Parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world placement is kept, otherwise the local one.
     void SetParent(Transform* parent, bool worldPositionStays = true);

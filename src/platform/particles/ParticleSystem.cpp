@@ -133,7 +133,7 @@ void ParticleSystem::Spawn(int32_t count) {
     const int32_t room = std::max(maxParticles, 0) - static_cast<int32_t>(particles_.size());
     count = std::min(count, room);
     if (count <= 0) return;
-    const Transform& t = transform();
+    const Transform& t = GetTransform();
     const bool world = simulationSpace == SimulationSpace::World;
     const float half = std::clamp(angle, 0.0f, 180.0f) * kDeg2Rad;
     for (int32_t i = 0; i < count; ++i) {
@@ -172,7 +172,7 @@ void ParticleSystem::Spawn(int32_t count) {
         Particle p{};
         if (world) {
             Vec3 at = t.TransformPoint(offset);
-            p.position = s_place ? s_place(gameObject(), at) : at;
+            p.position = s_place ? s_place(GetGameObject(), at) : at;
         } else {
             p.position = offset;
         }
@@ -233,7 +233,8 @@ void ParticleSystem::EmitDue() {
 
 void ParticleSystem::Simulate(float dt) {
     if (!playing_ || dt <= 0) return;
-    const Vec3 g = simulationSpace == SimulationSpace::World ? gravity : transform().InverseTransformDirection(gravity);
+    const Vec3 g =
+        simulationSpace == SimulationSpace::World ? gravity : GetTransform().InverseTransformDirection(gravity);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;

@@ -21,8 +21,8 @@ float MaxAbs(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fab
 Vec3 Abs(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
 Rigidbody* NearestBody(GameObject* o) {
-    for (Transform* t = &o->transform(); t; t = t->Parent()) {
-        Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+    for (Transform* t = &o->GetTransform(); t; t = t->Parent()) {
+        Rigidbody* rb = t->GetGameObject()->GetComponent<Rigidbody>();
         if (rb && rb->IsActiveAndEnabled()) return rb;
     }
     return nullptr;
@@ -56,7 +56,7 @@ void Collider::Attach() {
     }
     PhysicsWorld& w = PhysicsWorld::Get();
     registered_ = true;
-    Rigidbody* rb = NearestBody(gameObject());
+    Rigidbody* rb = NearestBody(GetGameObject());
     if (rb && rb->listIndex_ < 0) rb = nullptr;  // not in the world yet: it gathers its colliders itself
     attached_ = rb;
     if (rb && !isTrigger_) {
@@ -100,7 +100,7 @@ void Collider::Detach() {
 }
 
 void Collider::SyncOwnObject() {
-    Transform& t = transform();
+    Transform& t = GetTransform();
     Vec3 scale = t.LossyScale();
     Vec3 p = t.TransformPoint(center_);
     Quat q = t.Rotation();
@@ -138,14 +138,14 @@ void Collider::ShapeChanged() {
     if (was) Attach();
 }
 
-float Collider::WorldBoundingRadius() const { return LocalBoundingRadius() * MaxAbs(transform().LossyScale()); }
+float Collider::WorldBoundingRadius() const { return LocalBoundingRadius() * MaxAbs(GetTransform().LossyScale()); }
 
 float Collider::WorldInnerRadius() const {
-    Vec3 s = Abs(transform().LossyScale());
+    Vec3 s = Abs(GetTransform().LossyScale());
     return LocalInnerRadius() * std::min(s.x, s.y);
 }
 
-Vec3 Collider::WorldCenter() const { return transform().TransformPoint(center_); }
+Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center_); }
 
 // ---- sphere ----
 
@@ -161,7 +161,7 @@ void SphereCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-float SphereCollider::WorldRadius() const { return radius_ * MaxAbs(transform().LossyScale()); }
+float SphereCollider::WorldRadius() const { return radius_ * MaxAbs(GetTransform().LossyScale()); }
 btCollisionShape* SphereCollider::MakeShape() const { return new btSphereShape(radius_); }
 float SphereCollider::LocalBoundingRadius() const { return radius_; }
 Vec3 SphereCollider::ShapeScaling(Vec3 s) const {

@@ -22,11 +22,11 @@ struct AllHits final : btCollisionWorld::RayResultCallback {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!triggers_ && !o->hasContactResponse()) return false;
         GameObject* g = nullptr;
-        if (o->getUserIndex() == kKindCollider) g = static_cast<Collider*>(o->getUserPointer())->gameObject();
+        if (o->getUserIndex() == kKindCollider) g = static_cast<Collider*>(o->getUserPointer())->GetGameObject();
         else if (o->getUserIndex() == kKindBody) {
             auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
             if (!rb->AttachedColliderCount()) return false;
-            g = rb->gameObject();
+            g = rb->GetGameObject();
         }
         if (!g) return false;
         return (mask_ >> (g->Layer() & 31)) & 1u;
@@ -85,7 +85,7 @@ struct DeepestContact final : btCollisionWorld::ContactResultCallback {
 // depend on how the collider is registered (alone, or as a child of a body's compound).
 struct Physics::PlacedShape {
     explicit PlacedShape(const Collider& c) : shape(c.MakeShape()) {
-        const Transform& t = c.transform();
+        const Transform& t = c.GetTransform();
         shape->setLocalScaling(ToBt(c.ShapeScaling(t.LossyScale())));
         object.setCollisionShape(shape.get());
         object.setWorldTransform(btTransform(ToBt(t.Rotation()), ToBt(c.WorldCenter())));

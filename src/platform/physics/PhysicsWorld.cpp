@@ -163,8 +163,8 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {
 }
 
 static GameObject* ObjectOf(const btCollisionObject* o) {
-    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->gameObject();
-    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer())->gameObject();
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->GetGameObject();
+    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer())->GetGameObject();
     return nullptr;
 }
 
@@ -188,7 +188,7 @@ void PhysicsWorld::SyncIn(float dt) {
     for (Rigidbody* b : bodies_) b->Wake();  // rebuilds shapes that changed
     for (Rigidbody* b : bodies_) {
         if (!b->inWorld_) continue;
-        Transform& t = b->transform();
+        Transform& t = b->GetTransform();
         Vec3 p = t.Position();
         Quat q = t.Rotation();
         btRigidBody* body = b->body_;
@@ -242,7 +242,7 @@ void PhysicsWorld::WriteBack() {
         com.setIdentity();
         com.setOrigin(ToBt(-b->centerOfMass_));
         btTransform obj = bt * com;
-        Transform& t = b->transform();
+        Transform& t = b->GetTransform();
         t.SetPositionAndRotation(FromBt(obj.getOrigin()), FromBt(obj.getRotation()).Normalized());
         b->writtenPosition_ = t.Position();
         b->writtenRotation_ = t.Rotation();
@@ -347,16 +347,16 @@ void PhysicsWorld::Deliver() {
         Collision c;
         c.collider = other;
         c.rigidbody = other->AttachedRigidbody();
-        c.gameObject = other->gameObject();
+        c.gameObject = other->GetGameObject();
         c.normal = n.normal;
         c.point = n.point;
         c.relativeVelocity = n.relativeVelocity;
-        GameObject* own = self->gameObject();
+        GameObject* own = self->GetGameObject();
         SendTo(own, this, n.trigger, other, c);
         // The body's object hears about what its child colliders touch.
         Rigidbody* body = self->AttachedRigidbody();
-        if (body && body->Alive() && self->Alive() && other->Alive() && body->gameObject() != own)
-            SendTo(body->gameObject(), this, n.trigger, other, c);
+        if (body && body->Alive() && self->Alive() && other->Alive() && body->GetGameObject() != own)
+            SendTo(body->GetGameObject(), this, n.trigger, other, c);
     }
     notices_.clear();
 }

@@ -69,13 +69,13 @@ void Rigidbody::Fields(FieldVisitor& v) {
 void Rigidbody::OnEnabled() {
     PhysicsWorld& w = PhysicsWorld::Get();
     w.AddBody(this);
-    writtenPosition_ = transform().Position();
-    writtenRotation_ = transform().Rotation();
+    writtenPosition_ = GetTransform().Position();
+    writtenRotation_ = GetTransform().Rotation();
     // Solid colliders below that have no nearer body move with this one.
     std::vector<Collider*> found;
-    gameObject()->GetComponentsInChildren<Collider>(found);
+    GetGameObject()->GetComponentsInChildren<Collider>(found);
     for (Collider* c : found)
-        if (c->registered_ && c->gameObject()->GetComponentInParent<Rigidbody>() == this) {
+        if (c->registered_ && c->GetGameObject()->GetComponentInParent<Rigidbody>() == this) {
             c->Detach();
             c->Attach();
         }
@@ -129,9 +129,9 @@ void Rigidbody::Build() {
     direct_ = false;
     if (colliders_.size() == 1) {
         Collider* c = colliders_[0];
-        Quat qi = transform().Rotation().Inverse();
-        Vec3 local = qi * (c->transform().TransformPoint(c->center_) - transform().Position());
-        Quat rot = qi * c->transform().Rotation();
+        Quat qi = GetTransform().Rotation().Inverse();
+        Vec3 local = qi * (c->GetTransform().TransformPoint(c->center_) - GetTransform().Position());
+        Quat rot = qi * c->GetTransform().Rotation();
         float angle = Quat::Angle(rot, Quat::Identity());
         if (local.Length() < 1e-6f && angle < 1e-3f && !customCenterOfMass_) {
             direct_ = true;
@@ -155,8 +155,8 @@ void Rigidbody::Build() {
     SyncColliders();
     UpdateMassProperties();
     ApplyFlags();
-    Vec3 p = transform().Position();
-    Quat q = transform().Rotation();
+    Vec3 p = GetTransform().Position();
+    Quat q = GetTransform().Rotation();
     btTransform bt(ToBt(q), ToBt(p));
     btTransform com;
     com.setIdentity();
@@ -178,25 +178,25 @@ void Rigidbody::SyncColliders() {
     if (colliders_.empty()) return;
     if (direct_) {
         Collider* c = colliders_[0];
-        Vec3 scale = c->transform().LossyScale();
+        Vec3 scale = c->GetTransform().LossyScale();
         if (!(scale == c->appliedScale_)) {
             c->shape_->setLocalScaling(ToBt(c->ShapeScaling(scale)));
             c->appliedScale_ = scale;
             UpdateCcd();
         }
-        Quat qi = transform().Rotation().Inverse();
-        Vec3 local = qi * (c->transform().TransformPoint(c->center_) - transform().Position());
-        if (local.Length() > 1e-6f || Quat::Angle(qi * c->transform().Rotation(), Quat::Identity()) > 1e-3f)
+        Quat qi = GetTransform().Rotation().Inverse();
+        Vec3 local = qi * (c->GetTransform().TransformPoint(c->center_) - GetTransform().Position());
+        if (local.Length() > 1e-6f || Quat::Angle(qi * c->GetTransform().Rotation(), Quat::Identity()) > 1e-3f)
             shapeDirty_ = true;  // the collider moved off centre: a compound from the next step
         return;
     }
-    Transform& t = transform();
+    Transform& t = GetTransform();
     Vec3 p = t.Position();
     Quat qi = t.Rotation().Inverse();
     bool changed = false;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider* c = colliders_[i];
-        Transform& ct = c->transform();
+        Transform& ct = c->GetTransform();
         Vec3 scale = ct.LossyScale();
         Vec3 local = qi * (ct.TransformPoint(c->center_) - p) - centerOfMass_;
         Quat rot = qi * ct.Rotation();
@@ -233,13 +233,13 @@ void Rigidbody::UpdateMassProperties() {
     if (!customCenterOfMass_) {
         Vec3 sum;
         float weight = 0;
-        Transform& t = transform();
+        Transform& t = GetTransform();
         Vec3 p = t.Position();
         Quat qi = t.Rotation().Inverse();
         for (Collider* c : colliders_) {
             float r = c->WorldBoundingRadius();
             float wgt = r * r * r;
-            sum += (qi * (c->transform().TransformPoint(c->center_) - p)) * wgt;
+            sum += (qi * (c->GetTransform().TransformPoint(c->center_) - p)) * wgt;
             weight += wgt;
         }
         Vec3 com = weight > 0 ? sum / weight : Vec3{};
@@ -323,11 +323,11 @@ void Rigidbody::SetContinuousCollision(bool on) {
     UpdateCcd();
 }
 
-Vec3 Rigidbody::Position() const { return transform().Position(); }
-Quat Rigidbody::Rotation() const { return transform().Rotation(); }
+Vec3 Rigidbody::Position() const { return GetTransform().Position(); }
+Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
 
 void Rigidbody::Teleport(Vec3 p, Quat q) {
-    Transform& t = transform();
+    Transform& t = GetTransform();
     t.SetPositionAndRotation(p, q);
     writtenPosition_ = t.Position();
     writtenRotation_ = t.Rotation();
@@ -341,8 +341,8 @@ void Rigidbody::Teleport(Vec3 p, Quat q) {
     hasMovePosition_ = hasMoveRotation_ = false;
 }
 
-void Rigidbody::SetPosition(Vec3 position) { Teleport(position, transform().Rotation()); }
-void Rigidbody::SetRotation(Quat rotation) { Teleport(transform().Position(), rotation); }
+void Rigidbody::SetPosition(Vec3 position) { Teleport(position, GetTransform().Rotation()); }
+void Rigidbody::SetRotation(Quat rotation) { Teleport(GetTransform().Position(), rotation); }
 
 void Rigidbody::MovePosition(Vec3 position) {
     if (!isKinematic_) return SetPosition(position);

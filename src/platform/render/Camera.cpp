@@ -43,20 +43,20 @@ int Camera::PixelWidth() const { return Screen::Width(); }
 int Camera::PixelHeight() const { return Screen::Height(); }
 
 CameraView Camera::ViewFor(const Viewport& viewport) const {
-    return CameraView::Make(transform().Position().xy(), orthographicSize, viewport);
+    return CameraView::Make(GetTransform().Position().xy(), orthographicSize, viewport);
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     // The reference screen is a viewport with y up: map as if y down, then flip.
     Viewport ref{0, 0, Screen::Width(), Screen::Height()};
-    Vec3 cam = transform().Position();
+    Vec3 cam = GetTransform().Position();
     Vec2 p = ViewFor(ref).WorldToPixel(world.xy());
     return {p.x, static_cast<float>(Screen::Height()) - p.y, world.z - cam.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Viewport ref{0, 0, Screen::Width(), Screen::Height()};
-    Vec3 cam = transform().Position();
+    Vec3 cam = GetTransform().Position();
     Vec2 w = ViewFor(ref).PixelToWorld({screen.x, static_cast<float>(Screen::Height()) - screen.y});
     return {w.x, w.y, cam.z + screen.z};
 }

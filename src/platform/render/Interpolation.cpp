@@ -47,9 +47,9 @@ void RenderInterpolation::PhysicsStep(float) {
     ++step_;
     stepped_.clear();
     for (Rigidbody* body : world->Bodies()) {
-        GameObject* obj = body->gameObject();
+        GameObject* obj = body->GetGameObject();
         if (!obj->ActiveInHierarchy()) continue;
-        const Transform& t = obj->transform();
+        const Transform& t = obj->GetTransform();
         Vec3 p = t.Position();
         Quat q = t.Rotation();
         const uint32_t slot = obj->Slot();
@@ -80,7 +80,7 @@ const RenderInterpolation::Entry* RenderInterpolation::Find(const GameObject* ob
 }
 
 bool RenderInterpolation::PoseOf(const Entry& e, float f, DrawnPose& pose) {
-    const Transform& t = e.object->transform();
+    const Transform& t = e.object->GetTransform();
     Vec3 p = t.Position();
     Quat q = t.Rotation();
     // Moved since the step, or jumped in it: drawn where it is.
@@ -110,8 +110,8 @@ Vec3 RenderInterpolation::DrawnPoint(const GameObject* obj, Vec3 world) const {
     for (const GameObject* o = obj; o;) {
         DrawnPose pose;
         if (const Entry* e = Find(o); e && PoseOf(*e, Time::StepFraction(), pose)) return pose(world);
-        const Transform* parent = o->transform().Parent();
-        o = parent ? parent->gameObject() : nullptr;
+        const Transform* parent = o->GetTransform().Parent();
+        o = parent ? parent->GetGameObject() : nullptr;
     }
     return world;
 }
@@ -121,8 +121,8 @@ const DrawnPose& RenderInterpolation::PoseFor(const GameObject* obj) const {
     if (!enabled || stepped_.empty()) return kNone;
     for (const GameObject* o = obj; o;) {
         if (const Entry* e = Find(o); e && e->prepared == prepared_) return e->pose;
-        const Transform* parent = o->transform().Parent();
-        o = parent ? parent->gameObject() : nullptr;
+        const Transform* parent = o->GetTransform().Parent();
+        o = parent ? parent->GetGameObject() : nullptr;
     }
     return kNone;
 }

@@ -251,7 +251,7 @@ struct Xf {
 };
 
 Xf MakeXf(const Transform& t, const CameraView& view) {
-    const DrawnPose& pose = RenderInterpolation::Instance().PoseFor(t.gameObject());
+    const DrawnPose& pose = RenderInterpolation::Instance().PoseFor(t.GetGameObject());
     Vec2 o = view.WorldToPixel(pose(t.TransformPoint({0, 0, 0})).xy());
     Vec2 x = view.WorldToPixel(pose(t.TransformPoint({1, 0, 0})).xy());
     Vec2 y = view.WorldToPixel(pose(t.TransformPoint({0, 1, 0})).xy());
@@ -530,7 +530,7 @@ void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p,
     if (particles.empty()) return;
     const ParticleLook& look = LookFor(ps.sprite);
     bool local = ps.simulationSpace == SimulationSpace::Local;
-    Xf xf = MakeXf(ps.transform(), view);
+    Xf xf = MakeXf(ps.GetTransform(), view);
     float unit = local ? xf.Scale() : view.pixelsPerUnit;
     SDL_Texture* tex = look.kind == ParticleLook::Picture ? ctx.TextureFor(*look.texture) : nullptr;
     Scratch& s = S();
@@ -713,17 +713,18 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     items.clear();
     for (Renderer* r : Renderer::All())
         if (r->Alive() && r->IsActiveAndEnabled())
-            items.push_back({r, nullptr, r->transform().Position().z, r->sortingOrder, r->CreationIndex()});
+            items.push_back({r, nullptr, r->GetTransform().Position().z, r->sortingOrder, r->CreationIndex()});
     systems.clear();
     if (Scene* scene = Engine::ActiveScene()) scene->FindAll(systems);
     static std::vector<Item> overUi;
     overUi.clear();
     for (size_t i = 0; i < systems.size(); ++i)
         if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0 && systems[i]->overUI)
-            overUi.push_back({nullptr, systems[i], systems[i]->transform().Position().z, systems[i]->sortingOrder, i});
+            overUi.push_back(
+                {nullptr, systems[i], systems[i]->GetTransform().Position().z, systems[i]->sortingOrder, i});
         else if (systems[i]->Enabled() && systems[i]->ParticleCount() > 0)
             // After the renderers of the same layer and order, in scene order among themselves.
-            items.push_back({nullptr, systems[i], systems[i]->transform().Position().z, systems[i]->sortingOrder,
+            items.push_back({nullptr, systems[i], systems[i]->GetTransform().Position().z, systems[i]->sortingOrder,
                              UINT64_MAX / 2 + i});
     auto inDrawOrder = [](const Item& a, const Item& b) {
         if (a.z != b.z) return a.z > b.z;
@@ -736,7 +737,7 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     RenderInterpolation& between = RenderInterpolation::Instance();
     between.Prepare();
     CameraView view = camera->ViewFor(viewport);
-    view.center = between.PoseFor(camera->gameObject())(camera->transform().Position()).xy();
+    view.center = between.PoseFor(camera->GetGameObject())(camera->GetTransform().Position()).xy();
     {
         Painter painter(renderer);
         for (const Item& it : items) {
@@ -746,7 +747,7 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
                 continue;
             }
             Renderer* r = it.r;
-            Xf xf = MakeXf(r->transform(), view);
+            Xf xf = MakeXf(r->GetTransform(), view);
             if (auto* sp = dynamic_cast<SpriteRenderer*>(r)) DrawSprite(*sp, xf, painter, ctx);
             else if (auto* sh = dynamic_cast<ShapeRenderer*>(r)) DrawShape(*sh, xf, painter);
             else if (auto* ln = dynamic_cast<LineRenderer*>(r)) DrawLine(*ln, xf, view, painter);

@@ -59,7 +59,7 @@ void Rope::Attach(RopeSolver* solver) {
 
 void Rope::OnEnabled() {
     if (!solver_) {
-        if (Scene* sc = gameObject()->GetScene()) solver_ = sc->FindFirst<RopeSolver>();
+        if (Scene* sc = GetGameObject()->GetScene()) solver_ = sc->FindFirst<RopeSolver>();
     }
     if (RopeSolver* s = solver_.Get(); s && !registered_) {
         s->Add(this);
@@ -95,7 +95,7 @@ void Rope::SetRestLengthScale(float s) {
     bound_ = false;
 }
 
-Vec3 Rope::Position() const { return transform().Position(); }
+Vec3 Rope::Position() const { return GetTransform().Position(); }
 
 void Rope::Rebind() {
     bound_ = false;
@@ -103,11 +103,11 @@ void Rope::Rebind() {
 }
 
 void Rope::PinTargets(Vec3& a, Vec3& b, Vec3& c) const {
-    a = startPin_->transform().Position();
-    b = endPin_->transform().Position();
+    a = startPin_->GetTransform().Position();
+    b = endPin_->GetTransform().Position();
     a.z = b.z = 0;
     if (Rigidbody* pin = controlPin_.Get()) {
-        c = pin->transform().Position();
+        c = pin->GetTransform().Position();
         c.z = 0;
     } else {
         c = (a + b) * 0.5f;

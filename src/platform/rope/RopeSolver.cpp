@@ -116,7 +116,7 @@ void RopeSolver::Gather(float dt) {
     balls_.clear();
     PhysicsWorld& w = PhysicsWorld::Get();
     for (Rigidbody* rb : w.Bodies()) {
-        if (!rb->inWorld_ || rb->isKinematic_ || !((bodyLayers_ >> (rb->gameObject()->Layer() & 31)) & 1u)) continue;
+        if (!rb->inWorld_ || rb->isKinematic_ || !((bodyLayers_ >> (rb->GetGameObject()->Layer() & 31)) & 1u)) continue;
         SphereCollider* sphere = nullptr;
         for (Collider* c : rb->colliders_)
             if (auto* s = dynamic_cast<SphereCollider*>(c); s && !s->IsTrigger()) {
@@ -259,14 +259,14 @@ void RopeSolver::BeforeWorldStep(float dt) {
             for (const Ball& each : balls_)
                 if (each.raw == rb) b = &each;
             // A ball thrown too weakly to leave falls back into the rope while still above it: caught.
-            Vec3 away = r->AwayFrom(rb->transform().Position());
+            Vec3 away = r->AwayFrom(rb->GetTransform().Position());
             if (b && away.y > 0 && Vec3::Dot(b->vel, away) < 0) {
                 ig.steps = 0;
                 continue;
             }
             if (ig.elapsed > ig.clearAfter) {
                 float reach = r->thickness_ + kReachMargin + (b ? b->radius : 0.0f);
-                if (r->DistanceTo(rb->transform().Position()) > reach + 0.3f) ig.steps = 0;
+                if (r->DistanceTo(rb->GetTransform().Position()) > reach + 0.3f) ig.steps = 0;
             }
         }
         r->ignores_.erase(std::remove_if(r->ignores_.begin(), r->ignores_.end(),
@@ -630,7 +630,7 @@ void RopeSolver::EndStep(float dt) {
         for (const Ref<Rigidbody>& now : r->touchingNow_) {
             Rigidbody* rb = now.Get();
             if (!rb || r->IsTouching(rb)) continue;
-            Vec3 c = rb->transform().Position();
+            Vec3 c = rb->GetTransform().Position();
             Vec3 q = c;
             float best = 1e30f;
             for (size_t i = 0; i + 1 < r->x_.size(); ++i) {
@@ -696,13 +696,13 @@ void RopeSolver::AfterWorldStep() {
         if (!rope->Alive() || !rb->Alive()) continue;
         Collision c;
         c.rigidbody = rb;
-        c.gameObject = rb->gameObject();
+        c.gameObject = rb->GetGameObject();
         for (Collider* col : rb->colliders_)
             if (dynamic_cast<SphereCollider*>(col)) c.collider = col;
         c.normal = n.normal;  // from the ball into the rope
         c.point = n.point;
         c.relativeVelocity = n.velocity;
-        GameObject* o = rope->gameObject();
+        GameObject* o = rope->GetGameObject();
         const auto& cs = o->Components();
         for (size_t k = 0; k < cs.size(); ++k) {
             Component* comp = cs[k].get();

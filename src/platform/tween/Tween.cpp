@@ -52,7 +52,7 @@ Tween OnTransform(Transform& t, Prop prop, V4 to, float duration, Motion motion 
     Made m = New();
     m.record.prop = prop;
     m.record.transform = &t;
-    m.record.target = t.gameObject();
+    m.record.target = t.GetGameObject();
     m.record.hasTarget = true;
     m.record.to = to;
     m.record.duration = std::max(duration, 0.0f);

@@ -2,7 +2,7 @@
 // Making tweens. Every tween starts from the value its target has when the tween starts (after its
 // delay), runs on scaled game time once per frame and is removed when it completes.
 //
-//   _tweener = Tweens::MoveLocal(transform(), {0, 3, 0}, 2).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+//   _tweener = Tweens::MoveLocal(GetTransform(), {0, 3, 0}, 2).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 //   Tweens::To<int32_t>([this] { return shown; }, [this](int32_t v) { Show(v); }, balance, 1).SetLink(this);
 //
 // Transform tweens hold a weak reference to the transform's object and end quietly once it is gone.

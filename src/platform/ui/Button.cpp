@@ -10,12 +10,12 @@ namespace hop {
 
 HOP_REGISTER_COMPONENT(Button);
 
-bool Button::IsInteractable() const { return interactable && GroupsInteractable(*gameObject()); }
+bool Button::IsInteractable() const { return interactable && GroupsInteractable(*GetGameObject()); }
 
 void Button::ScaleTo(Vec3 scale) {
     scaleTween_.Kill();
-    if (pressDuration > 0) scaleTween_ = Tweens::Scale(transform(), scale, pressDuration).SetLink(this);
-    else transform().SetLocalScale(scale);
+    if (pressDuration > 0) scaleTween_ = Tweens::Scale(GetTransform(), scale, pressDuration).SetLink(this);
+    else GetTransform().SetLocalScale(scale);
 }
 
 void Button::OnCreated() { clickSound.Load(); }
@@ -23,7 +23,7 @@ void Button::OnCreated() { clickSound.Load(); }
 void Button::OnPointerDown(const PointerEventData&) {
     pressed_ = IsInteractable();
     if (!pressed_) return;
-    if (!scaled_) restScale_ = transform().LocalScale();
+    if (!scaled_) restScale_ = GetTransform().LocalScale();
     scaled_ = true;
     ScaleTo(restScale_ * pressScale);
 }
@@ -48,7 +48,7 @@ void Button::OnDisabled() {
     clickArmed_ = false;
     pressed_ = false;
     scaleTween_.Kill();
-    if (scaled_) transform().SetLocalScale(restScale_);
+    if (scaled_) GetTransform().SetLocalScale(restScale_);
     scaled_ = false;
 }
 

@@ -34,10 +34,10 @@ public:
     template <class Fn>
     void AtRest(Fn&& fn) {
         if (!scaled_) return fn();
-        Vec3 now = transform().LocalScale();
-        transform().SetLocalScale(restScale_);
+        Vec3 now = GetTransform().LocalScale();
+        GetTransform().SetLocalScale(restScale_);
         fn();
-        transform().SetLocalScale(now);
+        GetTransform().SetLocalScale(now);
     }
 
     void OnCreated() override;

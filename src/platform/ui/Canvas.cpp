@@ -14,8 +14,8 @@ uint64_t g_nextSerial = 0;
 }
 
 bool Canvas::IsRoot() const {
-    for (const Transform* t = transform().Parent(); t; t = t->Parent())
-        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (t->GetGameObject()->GetComponent<Canvas>()) return false;
     return true;
 }
 

@@ -17,8 +17,8 @@ void CanvasGroup::Fields(FieldVisitor& v) {
 namespace {
 template <class Fn>
 void ForEachGroupUp(const GameObject& obj, Fn fn) {
-    for (const Transform* t = &obj.transform(); t; t = t->Parent())
-        for (const auto& c : t->gameObject()->Components())
+    for (const Transform* t = &obj.GetTransform(); t; t = t->Parent())
+        for (const auto& c : t->GetGameObject()->Components())
             if (c->Alive() && c->Enabled())
                 if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) fn(*g);
 }

@@ -6,7 +6,7 @@
 
 namespace hop {
 
-float Graphic::EffectiveAlpha() const { return color.a * GroupAlpha(*gameObject()); }
+float Graphic::EffectiveAlpha() const { return color.a * GroupAlpha(*GetGameObject()); }
 
 void Graphic::GraphicFields(FieldVisitor& v) {
     v("color", color);

@@ -15,7 +15,7 @@ Vec2 Image::NativeSize() const {
 void Image::SetNativeSize() {
     Vec2 size = NativeSize();
     if (size.x <= 0 || size.y <= 0) return;
-    if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->SetSize(size);
+    if (auto* rt = GetGameObject()->GetComponent<RectTransform>()) rt->SetSize(size);
 }
 
 UiRect Image::DrawRect(const UiRect& r, Vec2 pivot) const {

@@ -16,9 +16,9 @@ constexpr Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 // The rectangle an object's children are laid out in, and its space.
 void ParentLayout(const GameObject& obj, UiRect& rect, UiSpace& space) {
-    const Transform* parent = obj.transform().Parent();
+    const Transform* parent = obj.GetTransform().Parent();
     if (parent) {
-        ResolveLayout(*parent->gameObject(), rect, space);
+        ResolveLayout(*parent->GetGameObject(), rect, space);
     } else {
         rect = ScreenRectOfReference();
         space = {};
@@ -30,12 +30,12 @@ UiRect ScreenRectOfReference() {
     return {{0, 0}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
 }
 
-Vec2 RectTransform::AnchoredPosition() const { return gameObject() ? transform().LocalPosition().xy() : Vec2{}; }
+Vec2 RectTransform::AnchoredPosition() const { return GetGameObject() ? GetTransform().LocalPosition().xy() : Vec2{}; }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
-    if (!gameObject()) return;
-    Vec3 l = transform().LocalPosition();
-    transform().SetLocalPosition({p.x, p.y, l.z});
+    if (!GetGameObject()) return;
+    Vec3 l = GetTransform().LocalPosition();
+    GetTransform().SetLocalPosition({p.x, p.y, l.z});
 }
 
 UiRect RectTransform::LayoutIn(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
@@ -53,13 +53,13 @@ void LayoutChild(const UiRect& parentRect, const UiSpace& parentSpace, const Gam
     Vec2 pivotPoint;
     if (rt) {
         rect = RectTransform::LayoutIn(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot,
-                                       child.transform().LocalPosition().xy(), rt->sizeDelta);
+                                       child.GetTransform().LocalPosition().xy(), rt->sizeDelta);
         pivotPoint = rect.min + Mul(rect.Size(), rt->pivot);
     } else {
         rect = parentRect;
         pivotPoint = rect.Center();
     }
-    Vec3 s = child.transform().LocalScale();
+    Vec3 s = child.GetTransform().LocalScale();
     space = ScaledSpace(parentSpace, pivotPoint, {s.x, s.y});
     if (pivotOut) *pivotOut = pivotPoint;
 }
@@ -70,10 +70,10 @@ UiSpace ScaledSpace(const UiSpace& parentSpace, Vec2 pivotPoint, Vec2 s) {
 }
 
 bool ResolveLayout(const GameObject& obj, UiRect& rect, UiSpace& space) {
-    const Transform* parent = obj.transform().Parent();
+    const Transform* parent = obj.GetTransform().Parent();
     UiRect pr;
     UiSpace ps;
-    bool parentInCanvas = parent && ResolveLayout(*parent->gameObject(), pr, ps);
+    bool parentInCanvas = parent && ResolveLayout(*parent->GetGameObject(), pr, ps);
     if (!parentInCanvas && obj.GetComponent<Canvas>()) {
         rect = ScreenRectOfReference();
         space = {};
@@ -90,35 +90,35 @@ bool ResolveLayout(const GameObject& obj, UiRect& rect, UiSpace& space) {
 Vec2 RectTransform::Size() const {
     UiRect r;
     UiSpace s;
-    ResolveLayout(*gameObject(), r, s);
+    ResolveLayout(*GetGameObject(), r, s);
     return r.Size();
 }
 
 void RectTransform::SetSize(Vec2 size) {
     UiRect pr;
     UiSpace ps;
-    ParentLayout(*gameObject(), pr, ps);
+    ParentLayout(*GetGameObject(), pr, ps);
     sizeDelta = size - Mul(pr.Size(), anchorMax - anchorMin);
 }
 
 UiRect RectTransform::ScreenRect() const {
     UiRect r;
     UiSpace s;
-    ResolveLayout(*gameObject(), r, s);
+    ResolveLayout(*GetGameObject(), r, s);
     return s.Apply(r);
 }
 
 Vec2 RectTransform::ScreenPivot() const {
     UiRect r;
     UiSpace s;
-    ResolveLayout(*gameObject(), r, s);
+    ResolveLayout(*GetGameObject(), r, s);
     return s.Apply(r.min + Mul(r.Size(), pivot));
 }
 
 Vec2 RectTransform::AnchoredPositionAt(Vec2 screenPoint) const {
     UiRect pr;
     UiSpace ps;
-    ParentLayout(*gameObject(), pr, ps);
+    ParentLayout(*GetGameObject(), pr, ps);
     // The pivot lands at parentSpace(anchor reference point + anchoredPosition); scaling keeps it put.
     Vec2 aMin = pr.min + Mul(pr.Size(), anchorMin);
     Vec2 aMax = pr.min + Mul(pr.Size(), anchorMax);

@@ -68,8 +68,8 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
             w.fn(w.context, v);
         }
     }
-    for (Transform* child : obj->transform().Children())
-        Visit(w, child->gameObject(), rect, space, alpha, blocks, false);
+    for (Transform* child : obj->GetTransform().Children())
+        Visit(w, child->GetGameObject(), rect, space, alpha, blocks, false);
 }
 
 bool Running(const Component* c) { return c && c->IsActiveAndEnabled(); }
@@ -102,7 +102,7 @@ void UiSystem::Walk(Visitor fn, void* context) {
     WalkState w{fn, context};
     UiRect screen = ScreenRectOfReference();
     for (Canvas* c : canvases_)
-        if (c->Alive() && c->IsRoot()) Visit(w, c->gameObject(), screen, UiSpace{}, 1, true, true);
+        if (c->Alive() && c->IsRoot()) Visit(w, c->GetGameObject(), screen, UiSpace{}, 1, true, true);
 }
 
 Graphic* UiSystem::Raycast(Vec2 p) {
@@ -120,8 +120,8 @@ Graphic* UiSystem::Raycast(Vec2 p) {
 }
 
 Component* FindPointerHandler(GameObject* obj) {
-    for (Transform* t = obj ? &obj->transform() : nullptr; t; t = t->Parent())
-        for (const auto& c : t->gameObject()->Components())
+    for (Transform* t = obj ? &obj->GetTransform() : nullptr; t; t = t->Parent())
+        for (const auto& c : t->GetGameObject()->Components())
             if (c->Alive() && c->IsActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return c.get();
     return nullptr;
 }
@@ -129,8 +129,8 @@ Component* FindPointerHandler(GameObject* obj) {
 bool IsShownOnCanvas(const GameObject& obj) {
     if (!obj.Alive() || !obj.ActiveInHierarchy()) return false;
     bool inCanvas = false;
-    for (const Transform* t = &obj.transform(); t; t = t->Parent())
-        if (const Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
+    for (const Transform* t = &obj.GetTransform(); t; t = t->Parent())
+        if (const Canvas* c = t->GetGameObject()->GetComponent<Canvas>()) {
             if (!c->Enabled()) return false;
             inCanvas = true;
         }
@@ -145,8 +145,8 @@ UiRect ScreenRectOf(const GameObject& obj) {
 }
 
 bool IsCovered(Component& handler) {
-    Graphic* top = UiSystem::Instance().Raycast(ScreenRectOf(*handler.gameObject()).Center());
-    return !top || FindPointerHandler(top->gameObject()) != &handler;
+    Graphic* top = UiSystem::Instance().Raycast(ScreenRectOf(*handler.GetGameObject()).Center());
+    return !top || FindPointerHandler(top->GetGameObject()) != &handler;
 }
 
 // One drag a frame: the moves of a frame are gathered into one drag to where the pointer last was,
@@ -177,7 +177,7 @@ void UiSystem::Press(Vec2 p) {
     pressed_.Reset();
     pressedHandler_ = nullptr;
     Graphic* g = Raycast(p);
-    Component* h = g ? FindPointerHandler(g->gameObject()) : nullptr;
+    Component* h = g ? FindPointerHandler(g->GetGameObject()) : nullptr;
     if (!h) return;
     pressed_ = h;
     pressedHandler_ = dynamic_cast<PointerHandler*>(h);
@@ -203,7 +203,7 @@ void UiSystem::Release(Vec2 p) {
     Graphic* g = nullptr;
     if (auto* button = dynamic_cast<Button*>(pressed)) button->AtRest([&] { g = Raycast(p); });
     else g = Raycast(p);
-    bool click = g && FindPointerHandler(g->gameObject()) == pressed;
+    bool click = g && FindPointerHandler(g->GetGameObject()) == pressed;
     Ref<Component> keep = pressed;
     if (Running(pressed)) handler->OnPointerUp(e);
     if (click && Running(keep.Get())) handler->OnPointerClick(e);
@@ -215,7 +215,7 @@ void UiSystem::OnSceneUnload() {
 }
 
 Vec3 UiSystem::ScreenToWorld(Vec2 s) {
-    if (Camera* cam = Camera::Main()) return cam->ScreenToWorldPoint({s.x, s.y, -cam->transform().Position().z});
+    if (Camera* cam = Camera::Main()) return cam->ScreenToWorldPoint({s.x, s.y, -cam->GetTransform().Position().z});
     float unitsPerPixel = 2 * kDefaultOrthoSize / static_cast<float>(Screen::Height());
     Vec2 w = (s - ScreenRectOfReference().Center()) * unitsPerPixel;
     return {w.x, w.y, 0};

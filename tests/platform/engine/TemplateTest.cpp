@@ -71,13 +71,13 @@ protected:
 
 TEST_F(TemplateTest, InstantiateResolvesReferencesAssetsAndNestedTemplates) {
     GameObject* parent = Engine::ActiveScene()->CreateObject("Parent");
-    parent->transform().SetLocalPosition({10, 0, 0});
-    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &parent->transform());
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &parent->GetTransform());
     ASSERT_TRUE(rig);
     auto* h = rig->GetComponent<Holder>();
     ASSERT_TRUE(h);
     ASSERT_TRUE(h->pin);
-    EXPECT_EQ(h->pin->gameObject()->Path(), "Parent/Rig/Arm/Tip");
+    EXPECT_EQ(h->pin->GetGameObject()->Path(), "Parent/Rig/Arm/Tip");
     EXPECT_FLOAT_EQ(h->pin->strength, 7) << "the instance's settings apply over the template's";
     EXPECT_EQ(h->self.Get(), rig);
     ASSERT_TRUE(h->spawn);
@@ -88,7 +88,7 @@ TEST_F(TemplateTest, InstantiateResolvesReferencesAssetsAndNestedTemplates) {
     EXPECT_EQ(h->kind, Kind::C);
     EXPECT_NEAR(h->tint.a, 128 / 255.0f, 1e-6);
     // Local placement is kept under the parent: Tip is at rig + rot90(1, 1).
-    Vec3 tip = h->pin->transform().Position();
+    Vec3 tip = h->pin->GetTransform().Position();
     EXPECT_NEAR(tip.x, 10 + 1 - 1, 1e-5);
     EXPECT_NEAR(tip.y, 2 + 1, 1e-5);
 }
@@ -166,8 +166,8 @@ TEST_F(TemplateTest, CopyOfALiveObjectPointsIntoItselfAndKeepsOutsideReferences)
     GameObject* outside = Engine::ActiveScene()->CreateObject("Outside");
     outside->AddComponent<Pin>();
     GameObject* holderParent = Engine::ActiveScene()->CreateObject("Group");
-    holderParent->transform().SetPosition({5, 0, 0});
-    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &holderParent->transform());
+    holderParent->GetTransform().SetPosition({5, 0, 0});
+    GameObject* rig = Instantiate(Resources::Load<Template>("t/Rig"), &holderParent->GetTransform());
     ASSERT_TRUE(rig);
     auto* h = rig->GetComponent<Holder>();
     h->self = outside;
@@ -177,15 +177,15 @@ TEST_F(TemplateTest, CopyOfALiveObjectPointsIntoItselfAndKeepsOutsideReferences)
     auto* hc = copy->GetComponent<Holder>();
     ASSERT_TRUE(hc && hc != h);
     ASSERT_TRUE(hc->pin);
-    EXPECT_EQ(hc->pin->gameObject()->transform().Parent()->Parent(), &copy->transform()) << "into the copy";
+    EXPECT_EQ(hc->pin->GetGameObject()->GetTransform().Parent()->Parent(), &copy->GetTransform()) << "into the copy";
     EXPECT_FLOAT_EQ(hc->pin->strength, 7);
     EXPECT_EQ(hc->self.Get(), outside) << "a reference outside the copied tree stays";
     EXPECT_FLOAT_EQ(hc->limits.low, -2);
     EXPECT_EQ(hc->spawn, h->spawn);
-    Vec3 a = rig->transform().Position(), b = copy->transform().Position();
+    Vec3 a = rig->GetTransform().Position(), b = copy->GetTransform().Position();
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(Quat::Angle(rig->transform().Rotation(), copy->transform().Rotation()), 0, 1e-3f);
+    EXPECT_NEAR(Quat::Angle(rig->GetTransform().Rotation(), copy->GetTransform().Rotation()), 0, 1e-3f);
 }
 
 }  // namespace

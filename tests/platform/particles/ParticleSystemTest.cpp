@@ -83,7 +83,7 @@ TEST_F(ParticleSystemTest, EmissionOverTimeRepeatedBurstsAndTheCap) {
         ASSERT_TRUE(ps);
         Run(c.after);
         EXPECT_EQ(ps->ParticleCount(), c.expected);
-        Destroy(ps->gameObject());
+        Destroy(ps->GetGameObject());
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayLocalSpaceParticlesFollow) {
         ps->angle = 0;
         ps->startSpeed = {1, 1};
         ps->lifetime = {10, 10};
-        Transform& t = ps->transform();
+        Transform& t = ps->GetTransform();
         t.SetPosition({5, 0, 0});
         t.SetRotation(Quat::Euler(0, 0, 90));  // up turns to -x
         ps->Emit(1);
@@ -143,7 +143,7 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayLocalSpaceParticlesFollow) {
             EXPECT_LT(Vec3::Distance(p.position, {0, 2, 0}), 1e-4f);
             EXPECT_LT(Vec3::Distance(t.TransformPoint(p.position), {-2, 20, 0}), 1e-4f);
         }
-        Destroy(ps->gameObject());
+        Destroy(ps->GetGameObject());
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
                                       "rateOverTime": 30, "startSize": [0.1, 0.4], "gravity": [0, -9.8, 0])");
         Run(0.5f);
         std::vector<Particle> out = ps->Particles();
-        Destroy(ps->gameObject());
+        Destroy(ps->GetGameObject());
         return out;
     };
     std::vector<Particle> a = run(), b = run();

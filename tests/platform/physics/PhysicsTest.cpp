@@ -48,7 +48,7 @@ protected:
     }
     static Rigidbody* Ball(Vec3 at, float radius = 0.3f) {
         GameObject* o = S().CreateObject("Ball");
-        o->transform().SetPosition(at);
+        o->GetTransform().SetPosition(at);
         o->AddComponent<SphereCollider>()->SetRadius(radius);
         auto* rb = o->AddComponent<Rigidbody>();
         rb->SetMass(1.25f);
@@ -56,8 +56,8 @@ protected:
     }
     static GameObject* Box(Vec3 at, Vec3 size, float angle = 0) {
         GameObject* o = S().CreateObject("Box");
-        o->transform().SetPosition(at);
-        o->transform().SetRotation(Quat::Euler(0, 0, angle));
+        o->GetTransform().SetPosition(at);
+        o->GetTransform().SetRotation(Quat::Euler(0, 0, angle));
         o->AddComponent<BoxCollider>()->SetSize(size);
         return o;
     }
@@ -68,7 +68,7 @@ TEST_F(PhysicsTest, ContactEnterFiresOncePerArrivalOnBothSidesWithNormalsIntoEac
     GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
     auto* floorEar = floor->AddComponent<Listener>();
     Rigidbody* ball = Ball({0.5f, 1.5f, 0});
-    auto* ballEar = ball->gameObject()->AddComponent<Listener>();
+    auto* ballEar = ball->GetGameObject()->AddComponent<Listener>();
     Step(100);  // falls, lands and rests for well over a second
     ASSERT_EQ(ballEar->contacts.size(), 1u);
     ASSERT_EQ(floorEar->contacts.size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(PhysicsTest, SlantedWallReportsItsFaceNormal) {
     Physics::SetGravity({0, 0, 0});
     GameObject* wall = Box({2, 0, 0}, {0.2f, 4, 1}, 30);  // face normal (-cos30, -sin30) on the ball's side
     Rigidbody* ball = Ball({0, 0, 0});
-    auto* ear = ball->gameObject()->AddComponent<Listener>();
+    auto* ear = ball->GetGameObject()->AddComponent<Listener>();
     ball->SetVelocity({5, 0, 0});
     Step(40);
     ASSERT_GE(ear->contacts.size(), 1u);
@@ -107,7 +107,7 @@ TEST_F(PhysicsTest, TriggerEnterFiresOncePerEntryAndLeavesMotionAlone) {
     zone->GetComponent<BoxCollider>()->SetTrigger(true);
     auto* zoneEar = zone->AddComponent<Listener>();
     Rigidbody* ball = Ball({0, 0, 0});
-    auto* ballEar = ball->gameObject()->AddComponent<Listener>();
+    auto* ballEar = ball->GetGameObject()->AddComponent<Listener>();
     ball->SetVelocity({5, 0, 0});
     Step(30);  // through the zone and out of it
     EXPECT_EQ(zoneEar->triggers.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(PhysicsTest, KinematicWithColliderOffHangsStillAndTouchesNothing) {
     GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
     auto* floorEar = floor->AddComponent<Listener>();
     Rigidbody* ball = Ball({0, 0.6f, 0});
-    auto* collider = ball->gameObject()->GetComponent<SphereCollider>();
+    auto* collider = ball->GetGameObject()->GetComponent<SphereCollider>();
     ball->SetVelocity({0, -3, 0});
     // The ball's way of being switched off: kinematic, collider disabled.
     ball->SetKinematic(true);
@@ -217,7 +217,7 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushes) {
     kin->SetKinematic(true);
     Rigidbody* ball = Ball({0, 0, 0});
     for (int i = 0; i < 20; ++i) {
-        paddle->transform().Translate({0.05f, 0, 0});  // as a tween would move it
+        paddle->GetTransform().Translate({0.05f, 0, 0});  // as a tween would move it
         Step();
     }
     EXPECT_NEAR(kin->Position().x, 0, 1e-5f);
@@ -227,7 +227,7 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushes) {
 
 TEST_F(PhysicsTest, StaticColliderMovedByItsTransformIsCastAtItsNewPlace) {
     GameObject* box = Box({0, 0, 0}, {1, 1, 1});
-    box->transform().SetPosition({5, 0, 0});
+    box->GetTransform().SetPosition({5, 0, 0});
     Step();
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 10));
@@ -286,7 +286,7 @@ TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
     GameObject* floor = Box({0, 0, 0}, {4, 0.5f, 1});
     floor->SetLayer(2);
     Rigidbody* ball = Ball({0, 1, 0});
-    ball->gameObject()->SetLayer(1);
+    ball->GetGameObject()->SetLayer(1);
     Physics::IgnoreLayerCollision(1, 2);
     Step(50);
     EXPECT_LT(ball->Position().y, -1);
@@ -297,16 +297,16 @@ TEST_F(PhysicsTest, ChildColliderMovesWithItsParentsBody) {
     GameObject* floor = Box({0, 0, 0}, {6, 0.5f, 1});
     auto* floorEar = floor->AddComponent<Listener>();
     GameObject* root = S().CreateObject("Root");
-    root->transform().SetPosition({0, 2, 0});
+    root->GetTransform().SetPosition({0, 2, 0});
     auto* rb = root->AddComponent<Rigidbody>();
-    GameObject* child = S().CreateObject("Child", &root->transform());
-    child->transform().SetLocalPosition({1, 0, 0});
+    GameObject* child = S().CreateObject("Child", &root->GetTransform());
+    child->GetTransform().SetLocalPosition({1, 0, 0});
     child->AddComponent<SphereCollider>()->SetRadius(0.25f);
     Step(80);
     EXPECT_EQ(rb->AttachedColliderCount(), 1u);
     ASSERT_EQ(floorEar->contacts.size(), 1u);
     EXPECT_EQ(floorEar->contacts[0].rigidbody, rb);
-    EXPECT_NEAR(child->transform().Position().y, 0.25f + 0.25f, 0.02f);
+    EXPECT_NEAR(child->GetTransform().Position().y, 0.25f + 0.25f, 0.02f);
 }
 
 TEST_F(PhysicsTest, SameStepsGiveTheSameResults) {
@@ -339,7 +339,8 @@ TEST_F(PhysicsTest, ColliderTreeStaysShallowWhenItemsArePlacedInOrder) {
     constexpr int kItems = 4000;
     for (int i = 0; i < kItems; ++i) {
         GameObject* o = S().CreateObject("Coin");
-        o->transform().SetPosition({-2.5f + 0.1f * static_cast<float>(i % 50), 0.1f * static_cast<float>(i / 50), 0});
+        o->GetTransform().SetPosition(
+            {-2.5f + 0.1f * static_cast<float>(i % 50), 0.1f * static_cast<float>(i / 50), 0});
         o->AddComponent<SphereCollider>()->SetTrigger(true);
     }
     auto& broadphase = static_cast<btDbvtBroadphase&>(*PhysicsWorld::Get().Dynamics().getBroadphase());

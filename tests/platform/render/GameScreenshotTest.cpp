@@ -70,7 +70,7 @@ TEST_F(GameScreenshotTest, LevelOneShowsTheBallAndTheRopeWhereTheyAre) {
 
     auto* player = Root::Scripts::Ball::Player::Instance();
     ASSERT_NE(player, nullptr);
-    Vec3 ball = player->transform().Position();
+    Vec3 ball = player->GetTransform().Position();
     Rgb b = PixelAt(pic, view.WorldToPixel(ball.xy()));
     EXPECT_GT(b.r, 170);
     EXPECT_LT(b.g, 110);

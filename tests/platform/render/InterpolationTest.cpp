@@ -22,8 +22,8 @@ protected:
         hoptest::LoadEmptyScene(dir_);
         Physics::SetGravity({0, 0, 0});
         body_ = Engine::ActiveScene()->CreateObject("Body");
-        child_ = Engine::ActiveScene()->CreateObject("Child", &body_->transform());
-        child_->transform().SetLocalPosition({0, 0.5f, 0});
+        child_ = Engine::ActiveScene()->CreateObject("Child", &body_->GetTransform());
+        child_->GetTransform().SetLocalPosition({0, 0.5f, 0});
         rb_ = body_->AddComponent<Rigidbody>();
         rb_->SetUseGravity(false);
     }
@@ -37,7 +37,7 @@ protected:
         RenderInterpolation::Instance().Prepare();
     }
     static float DrawnX(GameObject* obj) {
-        return RenderInterpolation::Instance().PoseFor(obj)(obj->transform().Position()).x;
+        return RenderInterpolation::Instance().PoseFor(obj)(obj->GetTransform().Position()).x;
     }
 
     hoptest::TempDir dir_;
@@ -51,7 +51,7 @@ TEST_F(InterpolationTest, BodyAndItsChildrenAdvanceEvenlyEveryFrameThoughStepsCo
     hoptest::RunFrames(3);
     Frame();
     float lastBody = DrawnX(body_), lastChild = DrawnX(child_);
-    float lastRaw = body_->transform().Position().x;
+    float lastRaw = body_->GetTransform().Position().x;
     float minRaw = 1e9f, maxRaw = 0;
     for (int i = 0; i < 30; ++i) {
         Frame();
@@ -59,7 +59,7 @@ TEST_F(InterpolationTest, BodyAndItsChildrenAdvanceEvenlyEveryFrameThoughStepsCo
         // 3/60 units a frame, whatever the steps did.
         EXPECT_NEAR(b - lastBody, 0.05f, 0.002f) << "frame " << i;
         EXPECT_NEAR(c - lastChild, 0.05f, 0.002f) << "frame " << i;
-        float raw = body_->transform().Position().x;
+        float raw = body_->GetTransform().Position().x;
         minRaw = std::min(minRaw, raw - lastRaw);
         maxRaw = std::max(maxRaw, raw - lastRaw);
         lastBody = b, lastChild = c, lastRaw = raw;
@@ -73,13 +73,13 @@ TEST_F(InterpolationTest, BodyMovedOutsideTheStepsIsDrawnWhereItIs) {
     rb_->SetVelocity({3, 0, 0});
     hoptest::RunFrames(10);
     for (Vec3 to : {Vec3{40, 0, 0}, Vec3{-2, 0, 0}}) {
-        body_->transform().SetPosition(to);
+        body_->GetTransform().SetPosition(to);
         RenderInterpolation::Instance().Prepare();
-        EXPECT_FLOAT_EQ(RenderInterpolation::Instance().PoseFor(child_)(child_->transform().Position()).x, to.x);
+        EXPECT_FLOAT_EQ(RenderInterpolation::Instance().PoseFor(child_)(child_->GetTransform().Position()).x, to.x);
         // A jump within a step is not spread over frames either.
         rb_->SetVelocity({0, 0, 0});
         Frame();
-        EXPECT_NEAR(DrawnX(body_), body_->transform().Position().x, 1e-3f);
+        EXPECT_NEAR(DrawnX(body_), body_->GetTransform().Position().x, 1e-3f);
         rb_->SetVelocity({3, 0, 0});
     }
 }
@@ -100,7 +100,7 @@ TEST_F(InterpolationTest, WorldSpaceParticlesStartWhereTheirEmitterIsDrawn) {
     for (int i = 0; i < 12; ++i) {
         Frame();
         float drawn = DrawnX(child_);
-        ahead = std::max(ahead, child_->transform().Position().x - drawn);
+        ahead = std::max(ahead, child_->GetTransform().Position().x - drawn);
         for (const Particle& p : trail->Particles())
             if (p.age == 0) worst = std::max(worst, std::fabs(p.position.x - drawn));
     }

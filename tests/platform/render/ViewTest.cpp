@@ -63,7 +63,7 @@ protected:
     void TearDown() override { Engine::Reset(); }
     Camera* MakeCamera(const char* name, Vec3 at) {
         GameObject* o = Engine::ActiveScene()->CreateObject(name);
-        o->transform().SetPosition(at);
+        o->GetTransform().SetPosition(at);
         return o->AddComponent<Camera>();
     }
     hoptest::TempDir dir_;
@@ -76,9 +76,9 @@ TEST_F(CameraMappingTest, MainIsTheFirstFlaggedCameraOrElseTheFirst) {
     EXPECT_EQ(Camera::Main(), a);
     b->main = true;
     EXPECT_EQ(Camera::Main(), b);
-    b->gameObject()->SetActive(false);
+    b->GetGameObject()->SetActive(false);
     EXPECT_EQ(Camera::Main(), a);
-    Destroy(a->gameObject());
+    Destroy(a->GetGameObject());
     EXPECT_EQ(Camera::Main(), nullptr);
 }
 

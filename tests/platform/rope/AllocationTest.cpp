@@ -33,7 +33,7 @@ TEST(PhysicsAllocation, SteadyStepsAllocateNothing) {
     Vec3 pinRest = a.pin->Position();
     hoptest::AllocationCounter::Start();
     for (int i = 0; i < 200; ++i) {
-        mover->transform().SetPosition({5, std::sin(i * 0.05f), 0});
+        mover->GetTransform().SetPosition({5, std::sin(i * 0.05f), 0});
         a.pin->SetPosition(pinRest + Vec3{0, -0.3f * std::sin(i * 0.03f), 0});
         Physics::Step(rig::kStep);
     }

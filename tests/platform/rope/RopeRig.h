@@ -42,17 +42,17 @@ struct Trampoline {
 inline Trampoline MakeTrampoline(hop::Vec3 at) {
     Trampoline t;
     t.root = S().CreateObject("Trampoline");
-    t.root->transform().SetPosition(at);
-    t.left = S().CreateObject("LeftPin", &t.root->transform());
-    t.left->transform().SetLocalPosition({-kHalfWidth, 0, 0});
-    t.right = S().CreateObject("RightPin", &t.root->transform());
-    t.right->transform().SetLocalPosition({kHalfWidth, 0, 0});
-    hop::GameObject* pin = S().CreateObject("ControlPin", &t.root->transform());
-    pin->transform().SetLocalPosition({0, -kPinRestDrop, 0});
+    t.root->GetTransform().SetPosition(at);
+    t.left = S().CreateObject("LeftPin", &t.root->GetTransform());
+    t.left->GetTransform().SetLocalPosition({-kHalfWidth, 0, 0});
+    t.right = S().CreateObject("RightPin", &t.root->GetTransform());
+    t.right->GetTransform().SetLocalPosition({kHalfWidth, 0, 0});
+    hop::GameObject* pin = S().CreateObject("ControlPin", &t.root->GetTransform());
+    pin->GetTransform().SetLocalPosition({0, -kPinRestDrop, 0});
     t.pin = pin->AddComponent<hop::Rigidbody>();
     t.pin->SetKinematic(true);
-    t.pinRest = pin->transform().Position();
-    hop::GameObject* ropeObj = S().CreateObject("Rope", &t.root->transform());
+    t.pinRest = pin->GetTransform().Position();
+    hop::GameObject* ropeObj = S().CreateObject("Rope", &t.root->GetTransform());
     t.rope = ropeObj->AddComponent<hop::Rope>();
     t.rope->SetPins(t.left, t.right, t.pin);
     t.rope->SetThickness(kRopeThickness);
@@ -63,7 +63,7 @@ inline Trampoline MakeTrampoline(hop::Vec3 at) {
 
 inline hop::Rigidbody* MakeBall(hop::Vec3 at) {
     hop::GameObject* o = S().CreateObject("Ball");
-    o->transform().SetPosition(at);
+    o->GetTransform().SetPosition(at);
     auto* col = o->AddComponent<hop::SphereCollider>();
     col->SetRadius(kBallRadius);
     auto* rb = o->AddComponent<hop::Rigidbody>();
@@ -73,8 +73,8 @@ inline hop::Rigidbody* MakeBall(hop::Vec3 at) {
 
 inline hop::GameObject* MakeBox(hop::Vec3 at, hop::Vec3 size, float angleDeg = 0) {
     hop::GameObject* o = S().CreateObject("Box");
-    o->transform().SetPosition(at);
-    o->transform().SetRotation(hop::Quat::Euler(0, 0, angleDeg));
+    o->GetTransform().SetPosition(at);
+    o->GetTransform().SetRotation(hop::Quat::Euler(0, 0, angleDeg));
     o->AddComponent<hop::BoxCollider>()->SetSize(size);
     return o;
 }

@@ -69,7 +69,7 @@ TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
     Vec3 a, b;
     rig::LaunchBesideFreeFlight(t, ball, t.pinRest, a, b);
     EXPECT_LT((a - b).Length(), 1e-4f) << "the launch itself is untouched";
-    Destroy(ball->gameObject());  // gone before it falls back
+    Destroy(ball->GetGameObject());  // gone before it falls back
     int steps = 0;
     while (!t.rope->Asleep() && steps < 500) {
         rig::Step();

@@ -19,7 +19,7 @@ TEST(TweenAllocationTest, RunningFinishingAndLoopingTweensAllocateNothing) {
     int callbacks = 0;
     for (int i = 0; i < 40; ++i) {
         GameObject* o = Engine::ActiveScene()->CreateObject("O");
-        Transform& t = o->transform();
+        Transform& t = o->GetTransform();
         Tweens::MoveLocal(t, {1, 2, 0}, 0.5f + 0.01f * i).SetLoops(-1, LoopType::Yoyo);
         Tweens::RotateLocal(t, {0, 0, 360}, 1, RotateMode::LocalAxisAdd).SetLoops(-1);
         Tweens::PunchScale(t, {0.3f, 0.3f, 0}, 0.2f, 6, 0.5f).SetLoops(-1);

@@ -44,10 +44,10 @@ float AngleZ(const Transform& t) {
 
 TEST_F(TweenTest, TransformTweensReachTheirTargetsWithTheDefaultOutQuad) {
     GameObject* parent = Make("Parent");
-    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
     GameObject* o = Make("O");
-    o->transform().SetParent(&parent->transform(), false);
-    Transform& t = o->transform();
+    o->GetTransform().SetParent(&parent->GetTransform(), false);
+    Transform& t = o->GetTransform();
 
     int completed = 0;
     Tween move = Tweens::Move(t, {14, 4, 0}, 1).OnComplete([&] { ++completed; });
@@ -92,11 +92,11 @@ TEST_F(TweenTest, ValueTweensOfEveryKindThroughGetterAndSetter) {
 
 TEST_F(TweenTest, RelativeTweensAddToTheValueFoundAtTheStart) {
     GameObject* o = Make();
-    o->transform().SetLocalPosition({2, 0, 0});
-    Tweens::MoveLocal(o->transform(), {1, 1, 0}, 0.5f).SetRelative();
-    o->transform().SetLocalPosition({5, 0, 0});  // read when the tween starts, not when it is made
+    o->GetTransform().SetLocalPosition({2, 0, 0});
+    Tweens::MoveLocal(o->GetTransform(), {1, 1, 0}, 0.5f).SetRelative();
+    o->GetTransform().SetLocalPosition({5, 0, 0});  // read when the tween starts, not when it is made
     Run(1);
-    EXPECT_EQ(o->transform().LocalPosition(), Vec3(6, 1, 0));
+    EXPECT_EQ(o->GetTransform().LocalPosition(), Vec3(6, 1, 0));
 }
 
 TEST_F(TweenTest, DelayHoldsTheStartAndOnStartComesWithTheFirstUpdate) {
@@ -184,7 +184,7 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
 
 TEST_F(TweenTest, LoopingSequencesMoveBackAndForthAndIncrement) {
     GameObject* o = Make();
-    Transform& t = o->transform();
+    Transform& t = o->GetTransform();
     Sequence mover = Sequence::Create();
     mover.Append(Tweens::MoveLocal(t, {4, 0, 0}, 1)).Append(Tweens::MoveLocal(t, {0, 0, 0}, 1)).SetLoops(-1);
     Run(0.5f);
@@ -236,10 +236,10 @@ TEST_F(TweenTest, RotationModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " at " << c.at);
         GameObject* o = Make();
-        o->transform().SetLocalEulerAngles({0, 0, c.startZ});
-        Tween t = Tweens::RotateLocal(o->transform(), c.euler, 2, c.mode).SetEase(Ease::Linear).SetLoops(-1);
+        o->GetTransform().SetLocalEulerAngles({0, 0, c.startZ});
+        Tween t = Tweens::RotateLocal(o->GetTransform(), c.euler, 2, c.mode).SetEase(Ease::Linear).SetLoops(-1);
         Run(c.at);
-        float z = AngleZ(o->transform());
+        float z = AngleZ(o->GetTransform());
         EXPECT_NEAR(Mathf::DeltaAngle(z, c.expectedZ), 0, 0.01f);
         t.Kill();
     }
@@ -247,7 +247,7 @@ TEST_F(TweenTest, RotationModes) {
 
 TEST_F(TweenTest, SwingAddsAboutTheLocalAxesLegAfterLeg) {
     GameObject* o = Make();
-    Transform& t = o->transform();
+    Transform& t = o->GetTransform();
     Sequence swing = Sequence::Create();
     swing.Append(Tweens::RotateLocal(t, {0, 0, 90}, 1, RotateMode::LocalAxisAdd))
         .Append(Tweens::RotateLocal(t, {0, 0, -90}, 1, RotateMode::LocalAxisAdd))
@@ -265,7 +265,7 @@ TEST_F(TweenTest, PunchSwingsAndReturnsToRest) {
     for (float elasticity : {0.0f, 1.0f}) {
         SCOPED_TRACE(elasticity);
         GameObject* o = Make();
-        Transform& t = o->transform();
+        Transform& t = o->GetTransform();
         float lo = 1, hi = 1;
         Tween p = Tweens::PunchScale(t, {1, 1, 1}, 1, 4, elasticity).OnUpdate([&] {
             lo = std::min(lo, t.LocalScale().x);
@@ -284,7 +284,7 @@ TEST_F(TweenTest, PunchSwingsAndReturnsToRest) {
 
 TEST_F(TweenTest, PathsPassThroughTheirWaypoints) {
     GameObject* o = Make();
-    Transform& t = o->transform();
+    Transform& t = o->GetTransform();
     // Straight: 3 along x then 4 up y, 7 units in 7 s at an even speed.
     Tweens::Path(t, {{3, 0, 0}, {3, 4, 0}}, 7, PathType::Linear, PathMode::Sidescroller2D)
         .SetEase(Ease::Linear)
@@ -298,21 +298,21 @@ TEST_F(TweenTest, PathsPassThroughTheirWaypoints) {
 
     // Curved, on a local position with a parent offset.
     GameObject* parent = Make("P");
-    parent->transform().SetLocalPosition({0, 10, 0});
+    parent->GetTransform().SetLocalPosition({0, 10, 0});
     GameObject* c = Make("C");
-    c->transform().SetParent(&parent->transform(), false);
+    c->GetTransform().SetParent(&parent->GetTransform(), false);
     const std::vector<Vec3> waypoints{{2, 2, 0}, {4, 0, 0}, {6, 2, 0}};
     std::vector<float> nearest(waypoints.size(), 1e9f);
-    Tweens::PathLocal(c->transform(), waypoints, 4, PathType::CatmullRom, PathMode::Ignore, 10)
+    Tweens::PathLocal(c->GetTransform(), waypoints, 4, PathType::CatmullRom, PathMode::Ignore, 10)
         .SetEase(Ease::Linear)
         .OnUpdate([&] {
             for (size_t i = 0; i < waypoints.size(); ++i)
-                nearest[i] = std::min(nearest[i], Vec3::Distance(c->transform().LocalPosition(), waypoints[i]));
+                nearest[i] = std::min(nearest[i], Vec3::Distance(c->GetTransform().LocalPosition(), waypoints[i]));
         });
     hoptest::RunFrames(250, 1.0f / 60);
     for (float d : nearest) EXPECT_LT(d, 0.03f);
-    EXPECT_EQ(c->transform().LocalPosition(), waypoints.back());
-    EXPECT_EQ(c->transform().Position(), Vec3(6, 12, 0));
+    EXPECT_EQ(c->GetTransform().LocalPosition(), waypoints.back());
+    EXPECT_EQ(c->GetTransform().Position(), Vec3(6, 12, 0));
 }
 
 TEST_F(TweenTest, KillWithoutCompletingSkipsOnCompleteKillWithCompletingJumpsToTheEnd) {
@@ -413,19 +413,19 @@ TEST_F(TweenTest, OwnerRemovalKillsTheTweenWithoutCompleting) {
         Holder* holder = owner->AddComponent<Holder>();
         GameObject* o = Make();
         int callbacks = 0;
-        Tween t = Tweens::MoveLocal(o->transform(), {10, 0, 0}, 1).OnComplete([&] { ++callbacks; }).OnKill([&] {
+        Tween t = Tweens::MoveLocal(o->GetTransform(), {10, 0, 0}, 1).OnComplete([&] { ++callbacks; }).OnKill([&] {
             ++callbacks;
         });
         if (ownerIsComponent) t.SetLink(holder);
         else t.SetLink(owner);
         Run(0.25f);
-        const Vec3 at = o->transform().LocalPosition();
+        const Vec3 at = o->GetTransform().LocalPosition();
         if (ownerIsComponent) Destroy(holder);
         else Destroy(owner);
         Run(1);
         EXPECT_FALSE(t.IsActive());
         EXPECT_EQ(callbacks, 0);
-        EXPECT_EQ(o->transform().LocalPosition(), at);
+        EXPECT_EQ(o->GetTransform().LocalPosition(), at);
     }
 }
 
@@ -433,16 +433,16 @@ TEST_F(TweenTest, TweensOfARemovedObjectEndQuietly) {
     GameObject* gone = Make("Gone");
     GameObject* kept = Make("Kept");
     int callbacks = 0;
-    Tween t = Tweens::Scale(gone->transform(), 2, 1).OnComplete([&] { ++callbacks; });
+    Tween t = Tweens::Scale(gone->GetTransform(), 2, 1).OnComplete([&] { ++callbacks; });
     Sequence s = Sequence::Create();
-    s.Append(Tweens::MoveLocal(gone->transform(), {1, 0, 0}, 0.5f))
-        .Join(Tweens::MoveLocal(kept->transform(), {1, 0, 0}, 0.5f))
+    s.Append(Tweens::MoveLocal(gone->GetTransform(), {1, 0, 0}, 0.5f))
+        .Join(Tweens::MoveLocal(kept->GetTransform(), {1, 0, 0}, 0.5f))
         .OnComplete([&] { ++callbacks; });
     Run(0.125f);
     Destroy(gone);
     Run(1);  // the removed object's memory is reclaimed meanwhile: nothing may touch it
     EXPECT_FALSE(t.IsActive());
-    EXPECT_EQ(kept->transform().LocalPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(kept->GetTransform().LocalPosition(), Vec3(1, 0, 0));
     EXPECT_EQ(callbacks, 1);  // the sequence finished with what it still had
 }
 

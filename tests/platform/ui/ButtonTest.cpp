@@ -19,9 +19,9 @@ public:
         UiFixture::SetUp();
         g_clicks = 0;
         canvas = NewCanvas("Canvas");
-        backdrop = NewFullImage("Backdrop", canvas)->gameObject()->AddComponent<Button>();
+        backdrop = NewFullImage("Backdrop", canvas)->GetGameObject()->AddComponent<Button>();
         backdrop->OnClick.Subscribe(&Count, &backdropClicks);
-        GameObject* o = NewImage("Button", canvas, {}, {300, 120})->gameObject();
+        GameObject* o = NewImage("Button", canvas, {}, {300, 120})->GetGameObject();
         button = o->AddComponent<Button>();
         button->OnClick.Subscribe(&Count);
         NewRect("Label", o, {}, {300, 120})->AddComponent<Text>()->text = "GET 81";
@@ -75,7 +75,7 @@ UiVisit VisitOf(const char* name) {
     UiSystem::Instance().Walk(
         [](void* ctx, const UiVisit& v) {
             auto* f = static_cast<Find*>(ctx);
-            if (v.graphic->gameObject()->Name() == f->name) f->found = v;
+            if (v.graphic->GetGameObject()->Name() == f->name) f->found = v;
         },
         &f);
     return f.found;
@@ -83,12 +83,12 @@ UiVisit VisitOf(const char* name) {
 
 TEST_F(ButtonTest, APressShrinksTheButtonAndAReleaseAtItsEdgeStillClicks) {
     button->pressScale = 0.9f;
-    button->transform().SetLocalScale({2, 1, 1});  // 600 x 120 on screen
-    Down({835, 1015});                             // 5 pixels inside the top-right corner
+    button->GetTransform().SetLocalScale({2, 1, 1});  // 600 x 120 on screen
+    Down({835, 1015});                                // 5 pixels inside the top-right corner
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_TRUE(button->IsPressed());
-    EXPECT_NEAR(button->transform().LocalScale().x, 1.8f, 1e-4f);
-    EXPECT_NEAR(button->transform().LocalScale().y, 0.9f, 1e-4f);
+    EXPECT_NEAR(button->GetTransform().LocalScale().x, 1.8f, 1e-4f);
+    EXPECT_NEAR(button->GetTransform().LocalScale().y, 0.9f, 1e-4f);
     UiVisit v = VisitOf("Button");
     EXPECT_NEAR(v.screenRect.max.x, 810, 0.01f) << "the rectangle itself shrinks about the pivot";
     EXPECT_NEAR(VisitOf("Label").screenRect.max.x, 810, 0.01f) << "children shrink with it";
@@ -98,7 +98,7 @@ TEST_F(ButtonTest, APressShrinksTheButtonAndAReleaseAtItsEdgeStillClicks) {
     EXPECT_EQ(g_clicks, 1) << "released inside the rest rectangle";
     EXPECT_EQ(backdropClicks, 0);
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(button->transform().LocalScale(), (Vec3{2, 1, 1})) << "back at rest";
+    EXPECT_EQ(button->GetTransform().LocalScale(), (Vec3{2, 1, 1})) << "back at rest";
     EXPECT_EQ(VisitOf("Button").screenRect, (UiRect{{240, 900}, {840, 1020}}));
 }
 
@@ -115,9 +115,9 @@ TEST_F(ButtonTest, TurningNonInteractableMidPressCancelsTheClick) {
 TEST_F(ButtonTest, GroupAlphaMultipliesDownTheTree) {
     auto* outer = canvas->AddComponent<CanvasGroup>();
     outer->alpha = 0.5f;
-    auto* inner = button->gameObject()->AddComponent<CanvasGroup>();
+    auto* inner = button->GetGameObject()->AddComponent<CanvasGroup>();
     inner->alpha = 0.5f;
-    auto* image = button->gameObject()->GetComponent<Image>();
+    auto* image = button->GetGameObject()->GetComponent<Image>();
     image->color.a = 0.8f;
     EXPECT_FLOAT_EQ(image->EffectiveAlpha(), 0.2f);
     inner->SetEnabled(false);
@@ -131,7 +131,7 @@ TEST_F(ButtonTest, GroupAlphaMultipliesDownTheTree) {
     UiSystem::Instance().Walk(
         [](void* ctx, const UiVisit& v) {
             auto* s = static_cast<Seen*>(ctx);
-            const std::string& n = v.graphic->gameObject()->Name();
+            const std::string& n = v.graphic->GetGameObject()->Name();
             (n == "Button" ? s->button : n == "Label" ? s->label : s->backdrop) = v.alpha;
         },
         &seen);
@@ -161,7 +161,7 @@ TEST_F(ButtonTest, UiBuiltFromSceneDataRoutesAClick) {
     auto* img = ok->GetComponent<Image>();
     EXPECT_EQ(img->fillMethod, FillMethod::Radial360);
     EXPECT_FLOAT_EQ(img->color.a, 128 / 255.0f);
-    EXPECT_EQ(ok->transform().Find("Caption")->gameObject()->GetComponent<Text>()->text, "OK");
+    EXPECT_EQ(ok->GetTransform().Find("Caption")->GetGameObject()->GetComponent<Text>()->text, "OK");
     ok->GetComponent<Button>()->OnClick.Subscribe(&Count);
     Tap({1000, 50});
     EXPECT_EQ(g_clicks, 1);

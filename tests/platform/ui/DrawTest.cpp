@@ -136,13 +136,13 @@ TEST_F(DrawTest, CanvasesInSortOrderChildrenOverParentsGroupAlphaAndHiddenThings
     GameObject* bottom = NewCanvas("Bottom", 0);
     NewImage("A", top, {0, 0}, {100, 100});
     Image* b = NewImage("B", bottom, {-440, -860}, {200, 200});  // bottom-left corner at (0, 0)
-    b->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
-    Text* t = NewRect("T", b->gameObject(), {}, {200, 200})->AddComponent<Text>();
+    b->GetGameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Text* t = NewRect("T", b->GetGameObject(), {}, {200, 200})->AddComponent<Text>();
     t->text = "7";
     t->font = std::make_shared<Font>();
     t->fontSize = 40;
     t->color.a = 0.5f;
-    b->transform().SetLocalScale({2, 2, 1});  // text drawn at twice its size
+    b->GetTransform().SetLocalScale({2, 2, 1});  // text drawn at twice its size
     NewImage("Invisible", bottom, {}, {10, 10})->color.a = 0;
     GameObject* hidden = NewCanvas("Hidden", 5);
     NewImage("H", hidden, {}, {10, 10});
@@ -158,7 +158,7 @@ TEST_F(DrawTest, TextShadowGoesUnderTheTextOffsetByItsScaleAndFadesWithIt) {
     GameObject* canvas = NewCanvas("Canvas");
     GameObject* holder = NewRect("Holder", canvas, {}, {200, 200});
     holder->AddComponent<CanvasGroup>()->alpha = 0.5f;
-    holder->transform().SetLocalScale({2, 2, 1});
+    holder->GetTransform().SetLocalScale({2, 2, 1});
     Text* t = NewRect("T", holder, {}, {100, 100})->AddComponent<Text>();
     t->text = "Go";
     t->font = std::make_shared<Font>();
@@ -186,7 +186,7 @@ TEST_F(DrawTest, PreservedAspectFitsThePictureAroundThePivot) {
     EXPECT_EQ(p.lastPoints, (std::vector<Vec2>{{440, 910}, {640, 910}, {640, 1010}, {440, 1010}}));
 
     img->SetNativeSize();
-    EXPECT_EQ(img->gameObject()->GetComponent<RectTransform>()->Size(), (Vec2{4, 2}));
+    EXPECT_EQ(img->GetGameObject()->GetComponent<RectTransform>()->Size(), (Vec2{4, 2}));
 }
 
 }  // namespace

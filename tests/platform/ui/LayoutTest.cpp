@@ -62,37 +62,37 @@ TEST_F(LayoutTest, ChainOfParentsWithScaleAboutPivotsAndPlainObjectsFillingTheir
     auto* prt = panel->GetComponent<RectTransform>();
     prt->anchorMin = prt->anchorMax = prt->pivot = {0, 0};
     // A plain group object fills the panel; the child sits in the group's top-right corner.
-    GameObject* group = Engine::ActiveScene()->CreateObject("Group", &panel->transform());
+    GameObject* group = Engine::ActiveScene()->CreateObject("Group", &panel->GetTransform());
     GameObject* child = NewRect("Child", group, {0, 0}, {50, 50});
     auto* crt = child->GetComponent<RectTransform>();
     crt->anchorMin = crt->anchorMax = crt->pivot = {1, 1};
     EXPECT_EQ(crt->ScreenRect(), (UiRect{{450, 250}, {500, 300}}));
 
     // Halving the panel about its bottom-left pivot halves every distance from (100, 100).
-    panel->transform().SetLocalScale({0.5f, 0.5f, 1});
+    panel->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
     EXPECT_EQ(prt->ScreenRect(), (UiRect{{100, 100}, {300, 200}}));
     EXPECT_EQ(crt->ScreenRect(), (UiRect{{275, 175}, {300, 200}}));
     EXPECT_EQ(crt->Size(), (Vec2{50, 50}));  // layout size ignores scale
 
     // The child's own scale works about its own pivot (its top-right corner).
-    child->transform().SetLocalScale({2, 2, 1});
+    child->GetTransform().SetLocalScale({2, 2, 1});
     EXPECT_EQ(crt->ScreenRect(), (UiRect{{250, 150}, {300, 200}}));
     EXPECT_EQ(crt->ScreenPivot(), (Vec2{300, 200}));
 }
 
 TEST_F(LayoutTest, RootCanvasCoversTheReferenceScreenAndAnchoredPositionIsTheLocalPosition) {
     GameObject* canvas = NewCanvas("Canvas");
-    canvas->transform().SetLocalPosition({77, 88, 0});  // a root canvas is not moved by its transform
+    canvas->GetTransform().SetLocalPosition({77, 88, 0});  // a root canvas is not moved by its transform
     GameObject* e = NewRect("E", canvas, {}, {0, 0});
     auto* rt = e->GetComponent<RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     EXPECT_EQ(rt->ScreenRect(), (UiRect{{0, 0}, {1080, 1920}}));
 
-    e->transform().SetLocalPosition({30, -40, 5});
+    e->GetTransform().SetLocalPosition({30, -40, 5});
     EXPECT_EQ(rt->AnchoredPosition(), (Vec2{30, -40}));
     rt->SetAnchoredPosition({1, 2});
-    EXPECT_EQ(e->transform().LocalPosition(), (Vec3{1, 2, 5}));
+    EXPECT_EQ(e->GetTransform().LocalPosition(), (Vec3{1, 2, 5}));
 }
 
 TEST_F(LayoutTest, SetSizeKeepsAnchorsAndWorldPositionFollowsTheCameraView) {
@@ -107,7 +107,7 @@ TEST_F(LayoutTest, SetSizeKeepsAnchorsAndWorldPositionFollowsTheCameraView) {
 
     // The main camera shows 10 units of height centred at (2, 3): 192 pixels per unit.
     GameObject* cam = Engine::ActiveScene()->CreateObject("Camera");
-    cam->transform().SetPosition({2, 3, -10});
+    cam->GetTransform().SetPosition({2, 3, -10});
     cam->AddComponent<Camera>()->orthographicSize = 5;
     rt->SetAnchoredPosition({192, -384});
     Vec3 w = rt->WorldPosition();

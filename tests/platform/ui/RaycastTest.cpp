@@ -19,12 +19,12 @@ public:
         panel = NewFullImage("Panel", back);
         button = NewImage("Button", back, {}, {200, 200});
         popup = NewImage("Popup", front, {}, {100, 100});
-        badge = NewImage("Badge", popup->gameObject(), {}, {20, 20});
+        badge = NewImage("Badge", popup->GetGameObject(), {}, {20, 20});
         badge->raycastTarget = false;
     }
     std::string TopAt(Vec2 p) {
         Graphic* g = UiSystem::Instance().Raycast(p);
-        return g ? g->gameObject()->Name() : "nothing";
+        return g ? g->GetGameObject()->Name() : "nothing";
     }
     GameObject* back = nullptr;
     GameObject* front = nullptr;
@@ -66,7 +66,7 @@ const HitCase kHitCases[] = {
      "Button"},
     {"fully transparent still catches", [](RaycastTest& t) { t.popup->color.a = 0; }, {540, 960}, "Popup"},
     {"group at alpha 0 still catches",
-     [](RaycastTest& t) { t.popup->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
+     [](RaycastTest& t) { t.popup->GetGameObject()->AddComponent<CanvasGroup>()->alpha = 0; },
      {540, 960},
      "Popup"},
     {"not a raycast target", [](RaycastTest& t) { t.popup->raycastTarget = false; }, {540, 960}, "Button"},
@@ -83,11 +83,11 @@ const HitCase kHitCases[] = {
      {540, 960},
      "Popup"},
     {"group on the panel does not touch siblings",
-     [](RaycastTest& t) { t.panel->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+     [](RaycastTest& t) { t.panel->GetGameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
      {10, 10},
      "nothing"},
     {"image component disabled", [](RaycastTest& t) { t.button->SetEnabled(false); }, {600, 960}, "Panel"},
-    {"image object inactive", [](RaycastTest& t) { t.button->gameObject()->SetActive(false); }, {600, 960}, "Panel"},
+    {"image object inactive", [](RaycastTest& t) { t.button->GetGameObject()->SetActive(false); }, {600, 960}, "Panel"},
     {"child becomes a target over its parent",
      [](RaycastTest& t) { t.badge->raycastTarget = true; },
      {540, 960},
@@ -99,12 +99,12 @@ const HitCase kHitCases[] = {
      {600, 960},
      "Late"},
     {"nested canvas switched off hides its subtree",
-     [](RaycastTest& t) { t.button->gameObject()->AddComponent<Canvas>()->SetEnabled(false); },
+     [](RaycastTest& t) { t.button->GetGameObject()->AddComponent<Canvas>()->SetEnabled(false); },
      {600, 960},
      "Panel"},
     {"scaled to half about its pivot",
      [](RaycastTest& t) {
-         t.button->transform().SetLocalScale({0.5f, 0.5f, 1});
+         t.button->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
      },
      {600, 960},
      "Panel"},

@@ -13,7 +13,7 @@ std::vector<std::string> g_log;
 
 std::string Fmt(const char* kind, const Component* c, Vec2 v) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s.%s(%g,%g)", c->gameObject()->Name().c_str(), kind, v.x, v.y);
+    std::snprintf(buf, sizeof buf, "%s.%s(%g,%g)", c->GetGameObject()->Name().c_str(), kind, v.x, v.y);
     return buf;
 }
 
@@ -36,8 +36,8 @@ protected:
         UiFixture::SetUp();
         g_log.clear();
         canvas = NewCanvas("Canvas");
-        a = NewImage("A", canvas, {}, {200, 200})->gameObject();
-        b = NewImage("B", canvas, {0, 500}, {200, 200})->gameObject();
+        a = NewImage("A", canvas, {}, {200, 200})->GetGameObject();
+        b = NewImage("B", canvas, {0, 500}, {200, 200})->GetGameObject();
         a->AddComponent<Recorder>();
         b->AddComponent<Recorder>();
     }
@@ -107,7 +107,7 @@ TEST_F(RoutingTest, DisabledOrInactiveHandlersTakeNothing) {
     Frame();
     // B's handler is on an inactive parent's child: nothing either.
     GameObject* holder = NewRect("Holder", canvas, {0, 500}, {200, 200});
-    b->transform().SetParent(&holder->transform(), false);
+    b->GetTransform().SetParent(&holder->GetTransform(), false);
     holder->SetActive(false);
     Down({540, 1460});
     Up({540, 1460});

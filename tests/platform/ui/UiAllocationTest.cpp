@@ -37,10 +37,10 @@ TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
     GameObject* front = NewCanvas("Front", 2);
     Image* surface = NewFullImage("Surface", back);
     surface->color.a = 0;
-    Pad* pad = surface->gameObject()->AddComponent<Pad>();
+    Pad* pad = surface->GetGameObject()->AddComponent<Pad>();
     for (int i = 0; i < 20; ++i)
         NewImage("Deco" + std::to_string(i), back, {i * 10.0f, 0}, {40, 40})->raycastTarget = false;
-    GameObject* b = NewImage("Button", front, {0, 600}, {300, 120})->gameObject();
+    GameObject* b = NewImage("Button", front, {0, 600}, {300, 120})->GetGameObject();
     b->AddComponent<CanvasGroup>()->alpha = 0.8f;
     b->AddComponent<Button>()->OnClick.Subscribe([](void*) { ++g_clicks; });
     Text* label = NewRect("Label", b, {}, {300, 120})->AddComponent<Text>();

@@ -32,7 +32,7 @@ public:
     }
     // An element centred on its anchors' point (anchors and pivot at the centre unless changed).
     hop::GameObject* NewRect(const std::string& name, hop::GameObject* parent, hop::Vec2 position, hop::Vec2 size) {
-        hop::GameObject* o = hop::Engine::ActiveScene()->CreateObject(name, &parent->transform());
+        hop::GameObject* o = hop::Engine::ActiveScene()->CreateObject(name, &parent->GetTransform());
         auto* rt = o->AddComponent<hop::RectTransform>();
         rt->sizeDelta = size;
         rt->SetAnchoredPosition(position);

@@ -15,7 +15,7 @@ class UiRenderTest : public uitest::UiFixture {};
 TEST_F(UiRenderTest, CanvasIsDrawnOverTheWorldWithItsFill) {
     Scene* s = Engine::ActiveScene();
     GameObject* cam = s->CreateObject("Camera");
-    cam->transform().SetPosition({0, 0, -10});
+    cam->GetTransform().SetPosition({0, 0, -10});
     auto* c = cam->AddComponent<Camera>();
     c->orthographicSize = 5;
     c->backgroundColor = Color::Black();

@@ -19,7 +19,7 @@ TEST_F(UiTweensTest, PropertiesReachTheirTargetsAndRemovedTargetsEndQuietly) {
     GameObject* canvas = NewCanvas("Canvas");
     Image* img = NewImage("Bar", canvas, {10, 20}, {100, 10});
     img->fillAmount = 0;
-    auto* rt = img->gameObject()->GetComponent<RectTransform>();
+    auto* rt = img->GetGameObject()->GetComponent<RectTransform>();
     auto* group = canvas->AddComponent<CanvasGroup>();
     Image* doomed = NewImage("Doomed", canvas, {}, {10, 10});
 
@@ -32,7 +32,7 @@ TEST_F(UiTweensTest, PropertiesReachTheirTargetsAndRemovedTargetsEndQuietly) {
 
     hoptest::RunFrames(15, 1.0f / 60);  // a quarter second
     EXPECT_NEAR(img->fillAmount, 0.375f, 0.03f);
-    Destroy(doomed->gameObject());
+    Destroy(doomed->GetGameObject());
     hoptest::RunFrames(20, 1.0f / 60);
     EXPECT_TRUE(filled);
     EXPECT_FLOAT_EQ(img->fillAmount, 0.75f);
