@@ -15,8 +15,8 @@ using namespace hop;
 namespace {
 
 class Ticker : public Component {
-    HOP_COMPONENT(Ticker)
 public:
+    HOP_COMPONENT(Ticker)
     float t = 0;
     void OnFrame() override { t += Time::DeltaTime(); }
 };

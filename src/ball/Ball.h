@@ -6,6 +6,7 @@
 namespace Root::Scripts::Ball {
 
 class Ball final : public hop::Component {
+public:
     HOP_COMPONENT(Ball)
 };
 

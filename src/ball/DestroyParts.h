@@ -11,8 +11,8 @@
 namespace Root::Scripts::Ball {
 
 class DestroyParts final : public hop::Component {
-    HOP_COMPONENT(DestroyParts)
 public:
+    HOP_COMPONENT(DestroyParts)
     // The object holding the pieces; inactive until launched.
     hop::Ref<hop::GameObject> root;
     // Largest speed given to a piece along x and along y (units per second).

@@ -29,8 +29,8 @@ class Ball;
 class DestroyParts;
 
 class Player final : public hop::Component {
-    HOP_COMPONENT(Player)
 public:
+    HOP_COMPONENT(Player)
     static Player* Instance() { return s_instance.Get(); }
     // Raised after every state change, with the new state.
     static inline hop::Event<State> StateChanged{"Player.StateChanged"};

@@ -13,8 +13,8 @@
 namespace Root::Scripts::Control {
 
 class ControlPanel final : public hop::Component, public hop::PointerHandler {
-    HOP_COMPONENT(ControlPanel)
 public:
+    HOP_COMPONENT(ControlPanel)
     static constexpr auto& PointerDown = ControlPanelEvents::PointerDown;
     static constexpr auto& Drag = ControlPanelEvents::Drag;
     static constexpr auto& PointerUp = ControlPanelEvents::PointerUp;

@@ -21,8 +21,8 @@ namespace Root::Scripts::Control {
 class TrampolineDefault;
 
 class ControlPin final : public hop::Component {
-    HOP_COMPONENT(ControlPin)
 public:
+    HOP_COMPONENT(ControlPin)
     // Raised after each counted launch with the new LaunchAmount.
     static constexpr auto& Launch = ControlPinEvents::Launch;
     static int32_t LaunchAmount() { return s_launchAmount; }

@@ -14,8 +14,8 @@ namespace Root::Scripts::Control {
 class ControlPin;
 
 class GenericTrampoline : public hop::Component {
-    HOP_COMPONENT(GenericTrampoline)
 public:
+    HOP_COMPONENT(GenericTrampoline)
     hop::Rope* Rope() const { return _rope.Get(); }
     ControlPin* GetControlPin() const { return _controlPin.Get(); }
 

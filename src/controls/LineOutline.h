@@ -9,8 +9,8 @@
 namespace Root::Scripts::Control {
 
 class LineOutline final : public hop::Component {
-    HOP_COMPONENT(LineOutline)
 public:
+    HOP_COMPONENT(LineOutline)
     hop::Ref<hop::LineRenderer> source;
     // Width added on each side of the source line, world units.
     float rim = 0.03f;

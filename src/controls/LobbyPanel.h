@@ -9,8 +9,8 @@
 namespace Root::Scripts::Control {
 
 class LobbyPanel final : public hop::Component, public hop::PointerHandler {
-    HOP_COMPONENT(LobbyPanel)
 public:
+    HOP_COMPONENT(LobbyPanel)
     void OnPointerDown(const hop::PointerEventData& e) override;
     void OnDrag(const hop::PointerEventData& e) override;
     void OnPointerUp(const hop::PointerEventData& e) override;

@@ -11,8 +11,8 @@
 namespace Root::Scripts::Control {
 
 class RopeLine final : public hop::Component {
-    HOP_COMPONENT(RopeLine)
 public:
+    HOP_COMPONENT(RopeLine)
     // The rope drawn; the first rope on this object or its parents when unset.
     hop::Ref<hop::Rope> rope;
 

@@ -14,8 +14,8 @@
 namespace Root::Scripts::Control {
 
 class TrajectoryBuilder final : public hop::Component {
-    HOP_COMPONENT(TrajectoryBuilder)
 public:
+    HOP_COMPONENT(TrajectoryBuilder)
     static TrajectoryBuilder* Instance() { return s_instance.Get(); }
 
     void Build(hop::Vec3 origin, hop::Vec3 speed);

@@ -6,6 +6,7 @@
 namespace Root::Scripts::Control {
 
 class TrampolineDefault final : public GenericTrampoline {
+public:
     HOP_COMPONENT(TrampolineDefault)
 };
 

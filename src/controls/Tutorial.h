@@ -14,8 +14,8 @@
 namespace Root::Scripts::Control {
 
 class Tutorial final : public hop::Component {
-    HOP_COMPONENT(Tutorial)
 public:
+    HOP_COMPONENT(Tutorial)
     // Levels up to this one show the hand when loaded.
     static constexpr int32_t kLastTutorialLevel = 3;
 

@@ -16,8 +16,8 @@
 namespace Root::Scripts::Control {
 
 class VirtualJoystick final : public hop::Component {
-    HOP_COMPONENT(VirtualJoystick)
 public:
+    HOP_COMPONENT(VirtualJoystick)
     static VirtualJoystick* Instance() { return s_instance.Get(); }
 
     // d = rest position - pin's local position: d.y > 0 pulled down, d.x > 0 pulled to the left.

@@ -13,8 +13,8 @@
 namespace Root::Scripts {
 
 class AudioManager final : public hop::Component {
-    HOP_COMPONENT(AudioManager)
 public:
+    HOP_COMPONENT(AudioManager)
     static AudioManager* Instance() { return s_instance.Get(); }
 
     std::string music;

@@ -6,6 +6,7 @@
 namespace Root::Scripts {
 
 class FinishMarker final : public hop::Component {
+public:
     HOP_COMPONENT(FinishMarker)
 };
 

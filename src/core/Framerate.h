@@ -8,8 +8,8 @@
 namespace Root::Scripts {
 
 class Framerate final : public hop::Component {
-    HOP_COMPONENT(Framerate)
 public:
+    HOP_COMPONENT(Framerate)
     // Frames per second.
     int32_t targetFrameRate = 60;
 

@@ -16,8 +16,8 @@ class FollowPlayer;
 }
 
 class GameManager final : public hop::Component {
-    HOP_COMPONENT(GameManager)
 public:
+    HOP_COMPONENT(GameManager)
     // The level builder's template (carries a ConfigBuilderManager).
     std::shared_ptr<hop::Template> configBuilderPrefab;
     // The ball's template (carries a Player).

@@ -42,8 +42,8 @@ struct Tuning {
 };
 
 class GameSettings final : public hop::Component {
-    HOP_COMPONENT(GameSettings)
 public:
+    HOP_COMPONENT(GameSettings)
     static GameSettings* Instance() { return s_instance.Get(); }
 
     // Set in the scene; never changed while playing.

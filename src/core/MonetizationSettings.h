@@ -10,8 +10,8 @@
 namespace Root::Scripts {
 
 class MonetizationSettings final : public hop::Component {
-    HOP_COMPONENT(MonetizationSettings)
 public:
+    HOP_COMPONENT(MonetizationSettings)
     static MonetizationSettings* Instance() { return s_instance.Get(); }
 
     // Least time between interstitial ads, seconds.

@@ -11,8 +11,8 @@
 namespace Root::Scripts {
 
 class PlayerProfile final : public hop::Component {
-    HOP_COMPONENT(PlayerProfile)
 public:
+    HOP_COMPONENT(PlayerProfile)
     static constexpr const char* PlayerDataKey = "PlayerDataKey";
     // Where an unreadable stored text is kept before a fresh record replaces it.
     static constexpr const char* UnreadableDataKey = "PlayerDataKey.unreadable";

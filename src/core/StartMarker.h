@@ -7,6 +7,7 @@
 namespace Root::Scripts {
 
 class StartMarker final : public hop::Component {
+public:
     HOP_COMPONENT(StartMarker)
 };
 

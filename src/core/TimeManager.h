@@ -7,8 +7,8 @@
 namespace Root::Scripts {
 
 class TimeManager final : public hop::Component {
-    HOP_COMPONENT(TimeManager)
 public:
+    HOP_COMPONENT(TimeManager)
     void ControlPanelOnPointerDown();
     void ControlPanelOnPointerUp();
     void OnLevelStarted();

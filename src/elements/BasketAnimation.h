@@ -10,8 +10,8 @@
 namespace Root::Scripts::Elements {
 
 class BasketAnimation final : public hop::Component {
-    HOP_COMPONENT(BasketAnimation)
 public:
+    HOP_COMPONENT(BasketAnimation)
     void LaunchEffect();
     bool IsPlaying() const { return _sequence.IsPlaying(); }
 

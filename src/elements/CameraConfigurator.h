@@ -8,8 +8,8 @@
 namespace Root::Scripts::Elements {
 
 class CameraConfigurator final : public hop::Component {
-    HOP_COMPONENT(CameraConfigurator)
 public:
+    HOP_COMPONENT(CameraConfigurator)
     int32_t TargetWidth = 640;
     float PixelToUnits = 100;
 
@@ -26,8 +26,8 @@ private:
 
 // Switches its own object off as soon as play starts (objects used only while designing levels).
 class DisableCameraInRuntime final : public hop::Component {
-    HOP_COMPONENT(DisableCameraInRuntime)
 public:
+    HOP_COMPONENT(DisableCameraInRuntime)
     void OnCreated() override { GetGameObject()->SetActive(false); }
 };
 

@@ -11,8 +11,8 @@
 namespace Root::Scripts::Elements {
 
 class Coin final : public hop::Component {
-    HOP_COMPONENT(Coin)
 public:
+    HOP_COMPONENT(Coin)
     void OnRestart();
     void ToggleMeshRenderer(bool enable);
 

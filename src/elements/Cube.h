@@ -8,8 +8,8 @@
 namespace Root::Scripts::Elements {
 
 class Cube final : public hop::Component {
-    HOP_COMPONENT(Cube)
 public:
+    HOP_COMPONENT(Cube)
     void Fields(hop::FieldVisitor& v) override;
     void OnContact(const hop::Collision& collision) override;
     void OnPhysicsStep() override;

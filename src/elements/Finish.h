@@ -9,8 +9,8 @@
 namespace Root::Scripts::Elements {
 
 class Finish final : public hop::Component {
-    HOP_COMPONENT(Finish)
 public:
+    HOP_COMPONENT(Finish)
     bool AlreadyActivated() const { return _alreadyActivated; }
 
     void Fields(hop::FieldVisitor& v) override;

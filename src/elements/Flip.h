@@ -10,8 +10,8 @@
 namespace Root::Scripts::Elements {
 
 class Flip final : public hop::Component {
-    HOP_COMPONENT(Flip)
 public:
+    HOP_COMPONENT(Flip)
     float interval = 2.4f;   // seconds from one flip's start to the next
     float duration = 0.55f;  // of one flip
     int32_t turns = 1;

@@ -10,8 +10,8 @@
 namespace Root::Scripts::Elements {
 
 class FollowPlayer final : public hop::Component {
-    HOP_COMPONENT(FollowPlayer)
 public:
+    HOP_COMPONENT(FollowPlayer)
     // The ball's progress, 0..1, once per frame.
     static constexpr auto& ChangeSpeed = FollowPlayerEvents::ChangeSpeed;
 

@@ -21,18 +21,22 @@ protected:
 };
 
 class Basket final : public PulseElement {
+public:
     HOP_COMPONENT(Basket)
 };
 
 class Pin final : public PulseElement {
+public:
     HOP_COMPONENT(Pin)
 };
 
 class Ring final : public PulseElement {
+public:
     HOP_COMPONENT(Ring)
 };
 
 class Star final : public PulseElement {
+public:
     HOP_COMPONENT(Star)
 };
 
@@ -51,10 +55,12 @@ protected:
 };
 
 class Platform final : public HitEffectElement {
+public:
     HOP_COMPONENT(Platform)
 };
 
 class Wall final : public HitEffectElement {
+public:
     HOP_COMPONENT(Wall)
 };
 

@@ -10,8 +10,8 @@
 namespace Root::Scripts::Elements {
 
 class Mover final : public hop::Component {
-    HOP_COMPONENT(Mover)
 public:
+    HOP_COMPONENT(Mover)
     hop::Transform* TR() const;
     void SetTR(hop::Transform* t);
     // The settings a level description gives (its moverData), which override the template's.

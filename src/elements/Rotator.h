@@ -10,8 +10,8 @@
 namespace Root::Scripts::Elements {
 
 class Rotator final : public hop::Component {
-    HOP_COMPONENT(Rotator)
 public:
+    HOP_COMPONENT(Rotator)
     hop::Transform* TR() const;
     void SetTR(hop::Transform* t);
     // The settings a level description gives (its rotatorData), which override the template's.

@@ -7,8 +7,8 @@
 namespace Root::Scripts::Elements {
 
 class Saw final : public hop::Component {
-    HOP_COMPONENT(Saw)
 public:
+    HOP_COMPONENT(Saw)
     void OnContact(const hop::Collision& collision) override;
     void OnPhysicsStep() override;
 

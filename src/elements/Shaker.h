@@ -11,8 +11,8 @@
 namespace Root::Scripts::Elements {
 
 class Shaker final : public hop::Component {
-    HOP_COMPONENT(Shaker)
 public:
+    HOP_COMPONENT(Shaker)
     hop::Transform* TR() const;
     void SetTR(hop::Transform* t);
     // The settings a level description gives (its shakerData), which override the template's.

@@ -25,8 +25,8 @@
 namespace Root::Scripts::Elements {
 
 class SoundOnContact final : public hop::Component {
-    HOP_COMPONENT(SoundOnContact)
 public:
+    HOP_COMPONENT(SoundOnContact)
     hop::SoundCue sound;
     float minSpeed = 0;
     float fullSpeed = 0;

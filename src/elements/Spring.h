@@ -9,8 +9,8 @@
 namespace Root::Scripts::Elements {
 
 class Spring final : public hop::Component {
-    HOP_COMPONENT(Spring)
 public:
+    HOP_COMPONENT(Spring)
     // Starts a bounce; one still running from an earlier hit goes on, both writing the same weight.
     void SpringAnimation();
     hop::Sequence LastAnimation() const { return _spingAnimationSequence; }

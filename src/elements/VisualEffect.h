@@ -20,8 +20,8 @@
 namespace Root::Scripts::Elements {
 
 class VisualEffect final : public hop::Component {
-    HOP_COMPONENT(VisualEffect)
 public:
+    HOP_COMPONENT(VisualEffect)
     std::shared_ptr<VisualEffectData> visualEffectData;
     // The copies are drawn over the UI (an effect a screen plays at one of its elements).
     bool overUI = false;

@@ -33,8 +33,8 @@ namespace Utility {
 
 // Declared as a component type, as the markers of single int settings are.
 class MinMaxSingleIntAttribute : public hop::Component {
-    HOP_COMPONENT(MinMaxSingleIntAttribute)
 public:
+    HOP_COMPONENT(MinMaxSingleIntAttribute)
     MinMaxSingleIntAttribute() = default;
     MinMaxSingleIntAttribute(int32_t min, int32_t max) : min_(min), max_(max) {}
     int32_t Min() const { return min_; }

@@ -6,20 +6,20 @@
 namespace Utility {
 
 class DisableOnAwake : public hop::Component {
-    HOP_COMPONENT(DisableOnAwake)
 public:
+    HOP_COMPONENT(DisableOnAwake)
     void OnCreated() override;
 };
 
 class DebugEnabled : public hop::Component {
-    HOP_COMPONENT(DebugEnabled)
 public:
+    HOP_COMPONENT(DebugEnabled)
     void OnEnabled() override;
 };
 
 class DebugDisabled : public hop::Component {
-    HOP_COMPONENT(DebugDisabled)
 public:
+    HOP_COMPONENT(DebugDisabled)
     void OnDisabled() override;
 };
 

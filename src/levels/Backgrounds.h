@@ -16,8 +16,8 @@
 namespace Root::Scripts::Levels {
 
 class Backgrounds final : public hop::Component {
-    HOP_COMPONENT(Backgrounds)
 public:
+    HOP_COMPONENT(Backgrounds)
     // One tile; carries a renderer (its picture and tint come from backgroundMaterial).
     std::shared_ptr<hop::Template> backgroundPrefab;
     // Shared by all tiles; receives the texture and tint.

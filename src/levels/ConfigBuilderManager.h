@@ -18,8 +18,8 @@
 namespace Root::Scripts::Levels {
 
 class ConfigBuilderManager final : public hop::Component {
-    HOP_COMPONENT(ConfigBuilderManager)
 public:
+    HOP_COMPONENT(ConfigBuilderManager)
     static constexpr const char* _levelDirectory = "Levels";
     static constexpr const char* _level = "Level_";
     // The extension the level editing tool names; descriptions here are stored as .json.

@@ -9,8 +9,8 @@
 namespace Root::Scripts::Levels {
 
 class Item final : public hop::Component {
-    HOP_COMPONENT(Item)
 public:
+    HOP_COMPONENT(Item)
     const std::string& UniqueId() const { return uniqueId; }
     Levels::PrefabType PrefabType() const { return prefabType; }
 

@@ -39,8 +39,8 @@ public:
 };
 
 class LevelProgressManager final : public hop::Component {
-    HOP_COMPONENT(LevelProgressManager)
 public:
+    HOP_COMPONENT(LevelProgressManager)
     static LevelProgressManager* Instance() { return s_instance.Get(); }
 
     std::vector<std::shared_ptr<LevelProgressData>> levelProgressDataList;

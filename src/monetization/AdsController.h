@@ -26,8 +26,8 @@ struct AdsIds {
 };
 
 class AdsController final : public hop::Component, public UpdateSystem::IUpdatable, private hop::AdListener {
-    HOP_COMPONENT(AdsController)
 public:
+    HOP_COMPONENT(AdsController)
     bool debugEnabled = true;
     // The ad network's SDK key.
     std::string key;

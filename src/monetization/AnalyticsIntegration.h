@@ -13,8 +13,8 @@
 namespace Root::Scripts::Monetization {
 
 class AnalyticsIntegration final : public hop::Component {
-    HOP_COMPONENT(AnalyticsIntegration)
 public:
+    HOP_COMPONENT(AnalyticsIntegration)
     std::string _appsFlyerDevKey;
     std::string _iosNumberId = "1234";
     bool _enableDebug = false;

@@ -7,8 +7,8 @@
 namespace Root::Scripts::UI {
 
 class BackgroundUI final : public hop::Component {
-    HOP_COMPONENT(BackgroundUI)
 public:
+    HOP_COMPONENT(BackgroundUI)
     void OnToggleBackgroundForUI(bool enable);
 
     void Fields(hop::FieldVisitor& v) override;

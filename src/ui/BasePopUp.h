@@ -25,8 +25,8 @@ protected:
 };
 
 class PopUpManager final : public hop::Component {
-    HOP_COMPONENT(PopUpManager)
 public:
+    HOP_COMPONENT(PopUpManager)
     static PopUpManager* Instance() { return s_instance.Get(); }
     const std::vector<hop::Ref<BasePopUp>>& BasePopUpList() const { return basePopUpList; }
 

@@ -14,8 +14,8 @@
 namespace Root::Scripts::UI {
 
 class CoinCounterPanel final : public hop::Component {
-    HOP_COMPONENT(CoinCounterPanel)
 public:
+    HOP_COMPONENT(CoinCounterPanel)
     hop::Ref<hop::Text> coinCounterText;
     // Seconds of one count.
     float duration = 1;
@@ -44,8 +44,8 @@ private:
 };
 
 class LevelCounterPanel final : public hop::Component {
-    HOP_COMPONENT(LevelCounterPanel)
 public:
+    HOP_COMPONENT(LevelCounterPanel)
     // Shows the player's level number; the index a level load carries is not shown, since a recycled
     // level past the last authored one has an index other than the player's level.
     void UpdateText(int32_t levelIndex);
@@ -61,8 +61,8 @@ public:
 // Frames per second of the last frame, truncated. Shown in debug builds, and in any build while the
 // debug panel is open; otherwise its text is off and nothing is computed.
 class FPS final : public hop::Component {
-    HOP_COMPONENT(FPS)
 public:
+    HOP_COMPONENT(FPS)
     int32_t current = 0;
 
     static bool Wanted();

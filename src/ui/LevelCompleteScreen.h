@@ -26,8 +26,8 @@ std::string GeneralNumber(float value);
 std::string PercentText(float fraction);
 
 class LevelProgressBar final : public hop::Component {
-    HOP_COMPONENT(LevelProgressBar)
 public:
+    HOP_COMPONENT(LevelProgressBar)
     void SetText(const std::string& value);
     void FillImage(float value);
     // The fill from where it is to value over duration, after delay.
@@ -51,8 +51,8 @@ public:
 };
 
 class LevelProgressPreview final : public hop::Component {
-    HOP_COMPONENT(LevelProgressPreview)
 public:
+    HOP_COMPONENT(LevelProgressPreview)
     void SetIcon(std::shared_ptr<hop::Texture> picture);
     void ViewLock();
     // The locked look at once, then brightening to full opacity over duration.
@@ -71,8 +71,8 @@ private:
 // The reward flight: the children of this object fly from start to target, all starting together, each
 // later one delay seconds faster.
 class VisualEffectUI final : public hop::Component {
-    HOP_COMPONENT(VisualEffectUI)
 public:
+    HOP_COMPONENT(VisualEffectUI)
     void Init();
     void Hide();
     void Show();
@@ -93,8 +93,8 @@ private:
 };
 
 class LevelCompleteScreen final : public BaseScreen {
-    HOP_COMPONENT(LevelCompleteScreen)
 public:
+    HOP_COMPONENT(LevelCompleteScreen)
     void Init() override;
     void Hide() override;
     void SetTexts();

@@ -16,8 +16,8 @@
 namespace Root::Scripts::UI {
 
 class LevelFailedScreen final : public BaseScreen {
-    HOP_COMPONENT(LevelFailedScreen)
 public:
+    HOP_COMPONENT(LevelFailedScreen)
     void Init() override;
     void Hide() override;
     void OnRestart();
@@ -41,8 +41,8 @@ private:
 };
 
 class Skip final : public hop::Component {
-    HOP_COMPONENT(Skip)
 public:
+    HOP_COMPONENT(Skip)
     // Extra launches past the level's ideal number of shots before the offer is made.
     static constexpr int32_t ExtraLaunches = 2;
     // The restart of the same level at which the offer is made.

@@ -7,8 +7,8 @@
 namespace Root::Scripts::UI {
 
 class Logo final : public hop::Component {
-    HOP_COMPONENT(Logo)
 public:
+    HOP_COMPONENT(Logo)
     void TryToShow();
     void Show();
     void Hide();

@@ -28,8 +28,8 @@ struct WordStruct {
 };
 
 class PerfectWords final : public hop::Component {
-    HOP_COMPONENT(PerfectWords)
 public:
+    HOP_COMPONENT(PerfectWords)
     static constexpr auto& TryToShow = PerfectWordsEvents::TryToShow;
 
     float targetScale = 1;

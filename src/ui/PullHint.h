@@ -11,8 +11,8 @@
 namespace Root::Scripts::UI {
 
 class PullHint final : public hop::Component {
-    HOP_COMPONENT(PullHint)
 public:
+    HOP_COMPONENT(PullHint)
     hop::Ref<hop::GameObject> root;  // what is shown and hidden
 
     bool Shown() const;

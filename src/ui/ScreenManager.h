@@ -12,8 +12,8 @@
 namespace Root::Scripts::UI {
 
 class ScreenManager final : public hop::Component {
-    HOP_COMPONENT(ScreenManager)
 public:
+    HOP_COMPONENT(ScreenManager)
     static ScreenManager* Instance() { return s_instance.Get(); }
     // After each switch, with the type of the screen initialised (HUD parts that show on some screens).
     static inline hop::Event<Root::Scripts::UI::ScreenType> ScreenShown{nullptr};

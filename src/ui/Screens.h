@@ -9,8 +9,8 @@
 namespace Root::Scripts::UI {
 
 class LobbyScreen final : public BaseScreen {
-    HOP_COMPONENT(LobbyScreen)
 public:
+    HOP_COMPONENT(LobbyScreen)
     void Init() override;
     void Fields(hop::FieldVisitor& v) override;
 
@@ -18,6 +18,7 @@ public:
 };
 
 class InGameScreen final : public BaseScreen {
+public:
     HOP_COMPONENT(InGameScreen)
 };
 

@@ -13,8 +13,8 @@
 namespace Root::Scripts::UI {
 
 class SettingsPopUp final : public BasePopUp {
-    HOP_COMPONENT(SettingsPopUp)
 public:
+    HOP_COMPONENT(SettingsPopUp)
     static constexpr const char* kOn = "on";
     static constexpr const char* kOff = "off";
 

@@ -13,8 +13,8 @@
 namespace Root::Scripts::UI {
 
 class ShowOnScreens final : public hop::Component {
-    HOP_COMPONENT(ShowOnScreens)
 public:
+    HOP_COMPONENT(ShowOnScreens)
     hop::Ref<hop::Canvas> canvas;
     std::vector<ScreenType> screens;
 

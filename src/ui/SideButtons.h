@@ -15,8 +15,8 @@ namespace Root::Scripts::UI {
 // Slides a UI element between two anchored positions. A new slide stops the running one where it is
 // and starts from there, so quick show/hide alternations never jump.
 class MoveAnimation final : public hop::Component {
-    HOP_COMPONENT(MoveAnimation)
 public:
+    HOP_COMPONENT(MoveAnimation)
     float duration = 0.3f;
     hop::Vec2 showPos;
     hop::Vec2 hidePos;
@@ -71,16 +71,16 @@ protected:
 };
 
 class SettingsButton final : public SideButton<SettingsButtonEvents> {
-    HOP_COMPONENT(SettingsButton)
 public:
+    HOP_COMPONENT(SettingsButton)
     // Opens the popup, when one is set.
     void OnBtnClick() override;
 };
 
 // Its tap does nothing.
 class SkinButton final : public SideButton<SkinButtonEvents> {
-    HOP_COMPONENT(SkinButton)
 public:
+    HOP_COMPONENT(SkinButton)
     void OnBtnClick() override {}
 };
 

@@ -14,8 +14,8 @@ namespace {
 Event<int> g_tick("Test.Tick");
 
 class Worker : public Component {
-    HOP_COMPONENT(Worker)
 public:
+    HOP_COMPONENT(Worker)
     float sum = 0;
     int heard = 0;
     void OnEnabled() override { g_tick.Subscribe<&Worker::OnTick>(this); }

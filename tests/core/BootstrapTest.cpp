@@ -30,7 +30,6 @@ namespace {
 // Sits on the test ball: what bootstrap had done when the ball was created.
 struct OrderProbe final : hop::Component {
     HOP_COMPONENT(OrderProbe)
-public:
     static inline bool multiTouch = true, solver = false, registered = true, followed = true;
     void OnCreated() override {
         multiTouch = hop::Input::MultiTouch();

@@ -103,8 +103,8 @@ TEST_F(VisualEffectTest, PlayAtAPositionAddsTheOffsetAndStaysWhereItStarted) {
 // Hit elements play their effect in a physics step, before the frame's own hooks; new particle
 // systems first run in the next frame, so without priming the sparks would show a frame late.
 class PlayInStep : public hop::Component {
-    HOP_COMPONENT(PlayInStep)
 public:
+    HOP_COMPONENT(PlayInStep)
     VisualEffect* effect = nullptr;
     bool done = false;
     void OnPhysicsStep() override {

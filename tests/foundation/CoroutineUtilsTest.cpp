@@ -14,8 +14,8 @@ using Utility::CoroutineUtils;
 namespace {
 
 class Host : public hop::Component {
-    HOP_COMPONENT(Host)
 public:
+    HOP_COMPONENT(Host)
     std::vector<std::string> events;
     hop::Routine Waits() {
         co_await Utility::Wait::HalfSecond;

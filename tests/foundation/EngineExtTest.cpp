@@ -23,6 +23,7 @@ struct Utility::EnumValues<Fruit> {
 namespace {
 
 class Marker : public hop::Component {
+public:
     HOP_COMPONENT(Marker)
 };
 
@@ -158,8 +159,8 @@ TEST_F(EngineExtTest, AddAndGetAddComponent) {
 }
 
 class Ticker : public hop::Component {
-    HOP_COMPONENT(Ticker)
 public:
+    HOP_COMPONENT(Ticker)
     int ticks = 0;
     hop::Routine Tick() {
         while (true) {

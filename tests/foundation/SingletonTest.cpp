@@ -7,6 +7,7 @@
 namespace {
 
 class Shop : public Utility::Singleton<Shop> {
+public:
     HOP_COMPONENT(Shop)
 };
 

@@ -22,6 +22,7 @@ using hoptest::HttpServer;
 namespace {
 
 class ProbeHost final : public hop::Component {
+public:
     HOP_COMPONENT(ProbeHost)
 };
 

@@ -143,8 +143,8 @@ TEST_F(ScreensTest, BackdropFollowsTheHubToggle) {
 }
 
 class CountingButton final : public BaseButton {
-    HOP_COMPONENT(CountingButton)
 public:
+    HOP_COMPONENT(CountingButton)
     void OnBtnClick() override { ++clicks; }
     int clicks = 0;
 };

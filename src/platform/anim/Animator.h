@@ -26,8 +26,8 @@ struct AnimatorStateInfo {
 };
 
 class Animator : public Component {
-    HOP_COMPONENT(Animator)
 public:
+    HOP_COMPONENT(Animator)
     struct Transition {
         std::string from;  // "" leaves any state
         std::string to;

@@ -106,10 +106,8 @@ constexpr uint8_t HooksOf() {
 
 }  // namespace hop
 
-// Inside a component class: its type name for data files and logs.
-#define HOP_COMPONENT(T)                                        \
-public:                                                         \
-    static constexpr const char* kTypeName = #T;                \
-    const char* TypeName() const override { return kTypeName; } \
-                                                                \
-private:
+// In a component class's public section: its type name for data files and logs. It leaves the access
+// as it was, so what follows it is declared under an access specifier of its own.
+#define HOP_COMPONENT(T)                         \
+    static constexpr const char* kTypeName = #T; \
+    const char* TypeName() const override { return kTypeName; }

@@ -71,8 +71,8 @@ struct ParticleColorKey {
 };
 
 class ParticleSystem : public Component {
-    HOP_COMPONENT(ParticleSystem)
 public:
+    HOP_COMPONENT(ParticleSystem)
     // Settings (template data). Ranges are (min, max).
     float duration = 1;  // seconds of one emission cycle
     bool looping = false;

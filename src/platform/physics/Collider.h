@@ -71,8 +71,8 @@ private:
 };
 
 class SphereCollider final : public Collider {
-    HOP_COMPONENT(SphereCollider)
 public:
+    HOP_COMPONENT(SphereCollider)
     void Fields(FieldVisitor& v) override;
     float Radius() const { return radius_; }
     void SetRadius(float radius);
@@ -90,8 +90,8 @@ private:
 };
 
 class BoxCollider final : public Collider {
-    HOP_COMPONENT(BoxCollider)
 public:
+    HOP_COMPONENT(BoxCollider)
     void Fields(FieldVisitor& v) override;
     // Full edge lengths.
     Vec3 Size() const { return size_; }
@@ -107,8 +107,8 @@ private:
 };
 
 class CapsuleCollider final : public Collider {
-    HOP_COMPONENT(CapsuleCollider)
 public:
+    HOP_COMPONENT(CapsuleCollider)
     void Fields(FieldVisitor& v) override;
     float Radius() const { return radius_; }
     void SetRadius(float radius);

@@ -11,8 +11,8 @@
 namespace hop {
 
 class PhysicsSettings : public Component {
-    HOP_COMPONENT(PhysicsSettings)
 public:
+    HOP_COMPONENT(PhysicsSettings)
     struct LayerPair {
         std::string a, b;
         void Fields(FieldVisitor& v);

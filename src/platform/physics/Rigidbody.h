@@ -26,8 +26,8 @@ enum class ForceMode {
 };
 
 class Rigidbody : public Component {
-    HOP_COMPONENT(Rigidbody)
 public:
+    HOP_COMPONENT(Rigidbody)
     Rigidbody();
     ~Rigidbody() override;
 

@@ -10,8 +10,8 @@
 namespace hop {
 
 class Camera final : public Component {
-    HOP_COMPONENT(Camera)
 public:
+    HOP_COMPONENT(Camera)
     void Fields(FieldVisitor& v) override;
 
     static Camera* Main();

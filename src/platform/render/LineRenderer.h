@@ -11,8 +11,8 @@
 namespace hop {
 
 class LineRenderer final : public Renderer {
-    HOP_COMPONENT(LineRenderer)
 public:
+    HOP_COMPONENT(LineRenderer)
     void Fields(FieldVisitor& v) override;
 
     int PositionCount() const { return static_cast<int>(points.size()); }

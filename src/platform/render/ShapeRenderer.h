@@ -19,8 +19,8 @@ namespace hop {
 enum class ShapeKind : int32_t { Circle = 0, Ellipse, Box, RoundedBox, Capsule, Polygon, Ring };
 
 class ShapeRenderer final : public Renderer {
-    HOP_COMPONENT(ShapeRenderer)
 public:
+    HOP_COMPONENT(ShapeRenderer)
     void Fields(FieldVisitor& v) override;
 
     Color FillColor() const { return fillColor; }

@@ -12,8 +12,8 @@ namespace hop {
 enum class SpriteDrawMode : int32_t { Simple = 0, Tiled = 1 };
 
 class SpriteRenderer final : public Renderer {
-    HOP_COMPONENT(SpriteRenderer)
 public:
+    HOP_COMPONENT(SpriteRenderer)
     void Fields(FieldVisitor& v) override;
 
     const std::shared_ptr<Texture>& GetTexture() const { return texture; }

@@ -13,8 +13,8 @@ namespace hop {
 enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
 class TextRenderer final : public Renderer {
-    HOP_COMPONENT(TextRenderer)
 public:
+    HOP_COMPONENT(TextRenderer)
     void Fields(FieldVisitor& v) override;
 
     const std::string& Text() const { return text; }

@@ -18,8 +18,8 @@ class Rigidbody;
 class GameObject;
 
 class Rope : public Component {
-    HOP_COMPONENT(Rope)
 public:
+    HOP_COMPONENT(Rope)
     Rope();
     ~Rope() override;
     void Fields(FieldVisitor& v) override;

@@ -23,8 +23,8 @@ class Rigidbody;
 class SphereCollider;
 
 class RopeSolver : public Component, private PhysicsStepHook {
-    HOP_COMPONENT(RopeSolver)
 public:
+    HOP_COMPONENT(RopeSolver)
     RopeSolver();
     ~RopeSolver() override;
     void Fields(FieldVisitor& v) override;

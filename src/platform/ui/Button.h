@@ -17,8 +17,8 @@
 namespace hop {
 
 class Button : public Component, public PointerHandler {
-    HOP_COMPONENT(Button)
 public:
+    HOP_COMPONENT(Button)
     bool interactable = true;
     float pressScale = 0.95f;
     float pressDuration = 0.08f;

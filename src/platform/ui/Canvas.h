@@ -12,8 +12,8 @@
 namespace hop {
 
 class Canvas : public Component {
-    HOP_COMPONENT(Canvas)
 public:
+    HOP_COMPONENT(Canvas)
     int32_t sortingOrder = 0;
 
     // Creation order, the tie-break between equal sorting orders.

@@ -8,8 +8,8 @@
 namespace hop {
 
 class CanvasGroup : public Component {
-    HOP_COMPONENT(CanvasGroup)
 public:
+    HOP_COMPONENT(CanvasGroup)
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -30,8 +30,8 @@ struct UiFan {
 };
 
 class Image : public Graphic {
-    HOP_COMPONENT(Image)
 public:
+    HOP_COMPONENT(Image)
     std::shared_ptr<Texture> sprite;  // null: plain colour
     ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;

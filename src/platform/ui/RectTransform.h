@@ -43,8 +43,8 @@ struct UiSpace {
 };
 
 class RectTransform : public Component {
-    HOP_COMPONENT(RectTransform)
 public:
+    HOP_COMPONENT(RectTransform)
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -34,8 +34,8 @@ enum class TextAnchor : int32_t {
 };
 
 class Text : public Graphic {
-    HOP_COMPONENT(Text)
 public:
+    HOP_COMPONENT(Text)
     Text() { raycastTarget = false; }
     std::string text;
     std::shared_ptr<Font> font;

@@ -14,8 +14,8 @@ namespace {
 std::vector<std::string> g_calls;
 
 class Probe : public Component {
-    HOP_COMPONENT(Probe)
 public:
+    HOP_COMPONENT(Probe)
     std::string tag = "p";
     Ref<GameObject> other;
     void Fields(FieldVisitor& v) override {
@@ -75,8 +75,8 @@ TEST_F(LifecycleTest, RemovalMakesHandlesAbsentAtOnce) {
 namespace {
 
 class Solo : public hop::Component {
-    HOP_COMPONENT(Solo)
 public:
+    HOP_COMPONENT(Solo)
     static inline hop::InstanceSlot<Solo> s_instance;
     static Solo* Instance() { return s_instance.Get(); }
     void OnCreated() override {

@@ -9,8 +9,8 @@ using namespace hop;
 namespace {
 
 class Host : public Component {
-    HOP_COMPONENT(Host)
 public:
+    HOP_COMPONENT(Host)
     int frames = 0;
     bool done = false;
     std::vector<std::string> log;

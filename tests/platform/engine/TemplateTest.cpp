@@ -11,8 +11,8 @@ using namespace hop;
 namespace {
 
 class Pin : public Component {
-    HOP_COMPONENT(Pin)
 public:
+    HOP_COMPONENT(Pin)
     float strength = 1;
     void Fields(FieldVisitor& v) override { v("strength", strength); }
 };
@@ -29,8 +29,8 @@ struct Limits {
 enum class Kind { A, B, C };
 
 class Holder : public Component {
-    HOP_COMPONENT(Holder)
 public:
+    HOP_COMPONENT(Holder)
     Ref<Pin> pin;
     Ref<GameObject> self;
     std::shared_ptr<Template> spawn;

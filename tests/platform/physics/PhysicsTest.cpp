@@ -25,8 +25,8 @@ constexpr float kDt = 0.02f;
 
 // Records every notice its object gets.
 class Listener : public Component {
-    HOP_COMPONENT(Listener)
 public:
+    HOP_COMPONENT(Listener)
     std::vector<Collision> contacts;
     std::vector<Collider*> triggers;
     void OnContact(const Collision& c) override { contacts.push_back(c); }

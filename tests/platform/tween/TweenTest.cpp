@@ -18,6 +18,7 @@ namespace {
 constexpr float kDt = 0.0625f;
 
 class Holder : public Component {
+public:
     HOP_COMPONENT(Holder)
 };
 HOP_REGISTER_COMPONENT(Holder);

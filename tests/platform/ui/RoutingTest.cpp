@@ -19,8 +19,8 @@ std::string Fmt(const char* kind, const Component* c, Vec2 v) {
 
 // Logs down/up/click with the position and drag with the delta.
 class Recorder : public Component, public PointerHandler {
-    HOP_COMPONENT(Recorder)
 public:
+    HOP_COMPONENT(Recorder)
     void OnPointerDown(const PointerEventData& e) override { g_log.push_back(Fmt("down", this, e.position)); }
     void OnDrag(const PointerEventData& e) override { g_log.push_back(Fmt("drag", this, e.delta)); }
     void OnPointerUp(const PointerEventData& e) override { g_log.push_back(Fmt("up", this, e.position)); }

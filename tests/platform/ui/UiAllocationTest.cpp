@@ -13,8 +13,8 @@ using namespace hop;
 namespace {
 
 class Pad : public Component, public PointerHandler {
-    HOP_COMPONENT(Pad)
 public:
+    HOP_COMPONENT(Pad)
     Vec2 pulled;
     void OnDrag(const PointerEventData& e) override { pulled += e.delta; }
 };
