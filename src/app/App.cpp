@@ -128,7 +128,7 @@ void OnLevelLoadedForDump(void*, int32_t level) { g_levelPlayed = level; }
 // One JSON object: frames, game clock, the level being played, the ball, the player record and the UI.
 bool WriteStateDump(const std::string& file) {
     using Root::Scripts::PlayerProfile;
-    using Root::Scripts::Ball::Player;
+    using Root::Scripts::Character::Player;
     Json j;
     j["frames"] = Time::FrameCount();
     j["time"] = Time::GameTimeD();
@@ -137,7 +137,7 @@ bool WriteStateDump(const std::string& file) {
         Vec3 p = ball->GetTransform().Position();
         const Rigidbody* body = ball->Body();
         Vec3 v = body ? body->Velocity() : Vec3{};
-        j["ball"] = {{"state", Root::Scripts::Ball::StateName(ball->CurrentState())},
+        j["ball"] = {{"state", Root::Scripts::Character::StateName(ball->CurrentState())},
                      {"position", {p.x, p.y, p.z}},
                      {"velocity", {v.x, v.y, v.z}}};
     } else {

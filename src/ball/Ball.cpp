@@ -2,8 +2,8 @@
 
 #include "platform/engine/Registry.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 HOP_REGISTER_COMPONENT(Ball);
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

@@ -3,11 +3,11 @@
 
 #include "platform/engine/Component.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 class Ball final : public hop::Component {
 public:
     HOP_COMPONENT(Ball)
 };
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

@@ -4,7 +4,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 HOP_REGISTER_COMPONENT(DestroyParts);
 
@@ -31,4 +31,4 @@ void DestroyParts::Launch() {
     }
 }
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

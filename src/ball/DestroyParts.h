@@ -8,7 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 class DestroyParts final : public hop::Component {
 public:
@@ -30,4 +30,4 @@ private:
     std::vector<hop::Ref<hop::Rigidbody>> _rigidbodies;
 };
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

@@ -18,7 +18,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 HOP_REGISTER_COMPONENT(Player);
 
@@ -292,4 +292,4 @@ void Player::OnTrigger(hop::Collider& other) {
     }
 }
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

@@ -23,7 +23,7 @@ namespace Root::Scripts::Elements {
 class VisualEffect;
 }
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 class Ball;
 class DestroyParts;
@@ -107,4 +107,4 @@ private:
     bool _subscribed = false;
 };
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

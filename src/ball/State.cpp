@@ -2,7 +2,7 @@
 
 #include "platform/engine/Trace.h"
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 const char* StateName(State state) {
     switch (state) {
@@ -28,4 +28,4 @@ const char* StateName(State state) {
 
 void TraceArg(std::string& out, State state) { hop::AppendJsonString(out, StateName(state)); }
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

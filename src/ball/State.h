@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Root::Scripts::Ball {
+namespace Root::Scripts::Character {
 
 enum class State : int32_t {
     Undefined = 0,
@@ -23,4 +23,4 @@ const char* StateName(State state);
 // Traced by name: {"event":"Player.StateChanged","args":["Start"]}.
 void TraceArg(std::string& out, State state);
 
-}  // namespace Root::Scripts::Ball
+}  // namespace Root::Scripts::Character

@@ -46,7 +46,7 @@ void ControlPin::OnCreated() {
     ControlPanelEvents::PointerDown.Subscribe<&ControlPin::OnPointerDown>(this);
     ControlPanelEvents::PointerUp.Subscribe<&ControlPin::OnPointerUp>(this);
     ControlPanelEvents::Drag.Subscribe<&ControlPin::OnDrag>(this);
-    Ball::Player::StateChanged.Subscribe<&ControlPin::Player_StateChanged>(this);
+    Character::Player::StateChanged.Subscribe<&ControlPin::Player_StateChanged>(this);
     Hub::LevelLoaded.Subscribe<&ControlPin::LevelLoaded>(this);
     _currentTrampoline = GetGameObject()->GetComponentInParent<TrampolineDefault>();
 }
@@ -55,7 +55,7 @@ void ControlPin::OnDestroyed() {
     ControlPanelEvents::PointerDown.Unsubscribe<&ControlPin::OnPointerDown>(this);
     ControlPanelEvents::PointerUp.Unsubscribe<&ControlPin::OnPointerUp>(this);
     ControlPanelEvents::Drag.Unsubscribe<&ControlPin::OnDrag>(this);
-    Ball::Player::StateChanged.Unsubscribe<&ControlPin::Player_StateChanged>(this);
+    Character::Player::StateChanged.Unsubscribe<&ControlPin::Player_StateChanged>(this);
     Hub::LevelLoaded.Unsubscribe<&ControlPin::LevelLoaded>(this);
 }
 
@@ -124,7 +124,7 @@ void ControlPin::OnDrag(hop::Vec2 d) {
 void ControlPin::OnPhysicsStep() {
     if (!_enable || _isBlockFixedUpdate) return;
     const GameSettings& s = Settings();
-    Ball::Player* player = Ball::Player::Instance();
+    Character::Player* player = Character::Player::Instance();
     if (!player) return;
     const hop::Vec3 ballPos = player->GetTransform().Position();
     const hop::Vec2 start = s.StartPos();
@@ -190,7 +190,7 @@ void ControlPin::OnPhysicsStep() {
             player->AddForce({_velocity.x, _velocity.y}, 1, hop::ForceMode::VelocityChange);
             _blockCor = StartRoutine(BlockCor(_velocity.Length()));
             _waitForReleaseRopeCor = StartRoutine(WaitForReleaseRope());
-            if (_playerState != Ball::State::Destroy) {
+            if (_playerState != Character::State::Destroy) {
                 ++s_launchAmount;
                 Launch.Raise(s_launchAmount);
             }
@@ -236,14 +236,14 @@ void ControlPin::LevelLoaded(int32_t) {
     s_isDrag = false;
 }
 
-void ControlPin::Player_StateChanged(Ball::State state) {
+void ControlPin::Player_StateChanged(Character::State state) {
     _playerState = state;
     switch (state) {
-        case Ball::State::Start:
+        case Character::State::Start:
             SetColliderOn(false);
             _isBlockFixedUpdate = false;
             break;
-        case Ball::State::Destroy:
+        case Character::State::Destroy:
             if (auto* p = TrajectoryBuilder::Instance()) p->Hide();
             if (auto* j = VirtualJoystick::Instance()) j->Reset();
             SetColliderOn(false);
@@ -251,8 +251,8 @@ void ControlPin::Player_StateChanged(Ball::State state) {
             ToRest();
             _isBlockFixedUpdate = true;
             break;
-        case Ball::State::Failed:
-        case Ball::State::Finish:
+        case Character::State::Failed:
+        case Character::State::Finish:
             _isBlockFixedUpdate = true;
             break;
         default:

@@ -42,7 +42,7 @@ public:
     void OnDrag(hop::Vec2 delta);
     void OnPointerUp();
     void LevelLoaded(int32_t level);
-    void Player_StateChanged(Ball::State state);
+    void Player_StateChanged(Character::State state);
     void OnToggleKinematic(bool enable);
 
     hop::Vec3 Velocity() const { return _velocity; }
@@ -80,7 +80,7 @@ private:
     bool _isBlockFixedUpdate = false;
     hop::Vec2 _dir;
     hop::Vec3 _velocity;
-    Ball::State _playerState = Ball::State::Undefined;
+    Character::State _playerState = Character::State::Undefined;
     bool _isMoving = false;
     bool _enable = false;
 };

@@ -10,7 +10,7 @@ HOP_REGISTER_COMPONENT(LobbyPanel);
 
 void LobbyPanel::OnPointerDown(const hop::PointerEventData& e) {
     if (ControlPanel* panel = ControlPanel::Instance()) panel->OnPointerDown(e);
-    if (Ball::Player* player = Ball::Player::Instance()) player->SetState(Ball::State::Start);
+    if (Character::Player* player = Character::Player::Instance()) player->SetState(Character::State::Start);
 }
 
 void LobbyPanel::OnDrag(const hop::PointerEventData& e) {

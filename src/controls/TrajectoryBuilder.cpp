@@ -66,7 +66,7 @@ void TrajectoryBuilder::Build(hop::Vec3 origin, hop::Vec3 speed) {
     for (int32_t i = n; i < _prevReflectionCount && i < pool; ++i) Fade(static_cast<size_t>(i), 0);
     _prevReflectionCount = n;
     const hop::Vec3 g = hop::Physics::Gravity();
-    Ball::Player* player = Ball::Player::Instance();
+    Character::Player* player = Character::Player::Instance();
     const float ballY = player ? player->GetTransform().Position().y : origin.y;
     for (int32_t i = 0; i < n; ++i) {
         hop::GameObject* dot = _trajectoryPointList[static_cast<size_t>(i)];

@@ -38,13 +38,13 @@ void AudioManager::OnCreated() {
 
 void AudioManager::OnEnabled() {
     ControlPinEvents::Launch.Subscribe<&AudioManager::OnLaunch>(this);
-    Ball::Player::StateChanged.Subscribe<&AudioManager::OnStateChanged>(this);
+    Character::Player::StateChanged.Subscribe<&AudioManager::OnStateChanged>(this);
     hop::Button::SetDefaultClickSound(buttonClick);
 }
 
 void AudioManager::OnDisabled() {
     ControlPinEvents::Launch.Unsubscribe<&AudioManager::OnLaunch>(this);
-    Ball::Player::StateChanged.Unsubscribe<&AudioManager::OnStateChanged>(this);
+    Character::Player::StateChanged.Unsubscribe<&AudioManager::OnStateChanged>(this);
     hop::Button::SetDefaultClickSound({});
     hop::Audio::StopMusic(musicFade);
 }
@@ -56,7 +56,7 @@ void AudioManager::OnFirstFrame() {
 void AudioManager::OnLaunch(int32_t) {
     // The pin has just given the ball its launch velocity: its share of the strongest launch sets the
     // twang's pitch and loudness.
-    const Ball::Player* ball = Ball::Player::Instance();
+    const Character::Player* ball = Character::Player::Instance();
     const hop::Rigidbody* body = ball ? ball->Body() : nullptr;
     const GameSettings* settings = GameSettings::Instance();
     float power = settings ? settings->LaunchPower() : 0;
@@ -64,8 +64,8 @@ void AudioManager::OnLaunch(int32_t) {
     launchSound.Play(launchMinLoudness + (1 - launchMinLoudness) * share, share);
 }
 
-void AudioManager::OnStateChanged(Ball::State state) {
-    if (state == Ball::State::Failed) failSound.Play();
+void AudioManager::OnStateChanged(Character::State state) {
+    if (state == Character::State::Failed) failSound.Play();
 }
 
 }  // namespace Root::Scripts

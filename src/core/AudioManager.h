@@ -35,7 +35,7 @@ public:
 
 private:
     void OnLaunch(int32_t launchAmount);
-    void OnStateChanged(Ball::State state);
+    void OnStateChanged(Character::State state);
 
     static inline hop::InstanceSlot<AudioManager> s_instance;
 };

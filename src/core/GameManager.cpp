@@ -33,7 +33,7 @@ void GameManager::OnCreated() {
     _followPlayer = camera ? camera->GetComponent<Elements::FollowPlayer>() : nullptr;
 
     hop::GameObject* ball = hop::Instantiate(playerPrefab);
-    Ball::Player* player = ball ? ball->GetComponent<Ball::Player>() : nullptr;
+    Character::Player* player = ball ? ball->GetComponent<Character::Player>() : nullptr;
     if (player) player->Init();
 
     if (Elements::FollowPlayer* follow = _followPlayer.Get()) follow->SetFollow(ball ? &ball->GetTransform() : nullptr);

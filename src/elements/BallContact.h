@@ -8,9 +8,9 @@
 
 namespace Root::Scripts::Elements {
 
-inline Ball::Player* BallOf(const hop::Collider* collider) {
-    return collider ? collider->GetGameObject()->GetComponent<Ball::Player>() : nullptr;
+inline Character::Player* BallOf(const hop::Collider* collider) {
+    return collider ? collider->GetGameObject()->GetComponent<Character::Player>() : nullptr;
 }
-inline Ball::Player* BallOf(const hop::Collision& collision) { return BallOf(collision.collider); }
+inline Character::Player* BallOf(const hop::Collision& collision) { return BallOf(collision.collider); }
 
 }  // namespace Root::Scripts::Elements

@@ -29,7 +29,7 @@ void Cube::OnPhysicsStep() {
     if (!_activate) return;
     _activate = false;
     hop::Haptics::LightImpact();
-    if (Ball::Player* player = Ball::Player::Instance()) {
+    if (Character::Player* player = Character::Player::Instance()) {
         player->ResetVelocity();
         player->AddForce(_dir, power, hop::ForceMode::VelocityChange);
     }

@@ -19,7 +19,7 @@ void Finish::OnCreated() {
 }
 
 void Finish::OnTrigger(hop::Collider& other) {
-    Ball::Player* ball = BallOf(&other);
+    Character::Player* ball = BallOf(&other);
     if (!ball) return;
     _player = ball;
     _activate = true;
@@ -32,7 +32,7 @@ void Finish::OnPhysicsStep() {
     if (VisualEffect* effect = _visualEffect.Get()) effect->Play(GetTransform().Position());
     if (BasketAnimation* basket = basketAnimation.Get()) basket->LaunchEffect();
     hop::Haptics::Success();
-    if (Ball::Player* player = _player.Get()) player->SetState(Ball::State::Finish);
+    if (Character::Player* player = _player.Get()) player->SetState(Character::State::Finish);
     _alreadyActivated = true;
 }
 

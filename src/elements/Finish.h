@@ -23,7 +23,7 @@ public:
 private:
     bool _activate = false;
     bool _alreadyActivated = false;
-    hop::Ref<Ball::Player> _player;
+    hop::Ref<Character::Player> _player;
     hop::Ref<VisualEffect> _visualEffect;
 };
 

@@ -31,7 +31,7 @@ void HitEffectElement::OnCreated() {
 }
 
 void HitEffectElement::OnContact(const hop::Collision& collision) {
-    Ball::Player* ball = BallOf(collision);
+    Character::Player* ball = BallOf(collision);
     if (!ball) return;
     _position = ball->GetTransform().Position();
     _activate = true;

@@ -8,7 +8,7 @@ namespace Root::Scripts::Elements {
 HOP_REGISTER_COMPONENT(Saw);
 
 void Saw::OnContact(const hop::Collision& collision) {
-    Ball::Player* ball = BallOf(collision);
+    Character::Player* ball = BallOf(collision);
     if (!ball) return;
     _player = ball;
     _activate = true;
@@ -17,7 +17,7 @@ void Saw::OnContact(const hop::Collision& collision) {
 void Saw::OnPhysicsStep() {
     if (!_activate) return;
     _activate = false;
-    if (Ball::Player* player = _player.Get()) player->SetState(Ball::State::Destroy);
+    if (Character::Player* player = _player.Get()) player->SetState(Character::State::Destroy);
 }
 
 }  // namespace Root::Scripts::Elements

@@ -14,7 +14,7 @@ public:
 
 private:
     bool _activate = false;
-    hop::Ref<Ball::Player> _player;
+    hop::Ref<Character::Player> _player;
 };
 
 }  // namespace Root::Scripts::Elements

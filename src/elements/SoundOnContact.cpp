@@ -64,7 +64,7 @@ void SoundOnContact::OnContact(const hop::Collision& collision) {
 }
 
 void SoundOnContact::OnTrigger(hop::Collider& other) {
-    Ball::Player* ball = BallOf(&other);
+    Character::Player* ball = BallOf(&other);
     if (!ball) return;
     const hop::Rigidbody* body = ball->Body();
     _speed = SpeedAlong(body ? body->Velocity() : hop::Vec3{});
@@ -74,7 +74,7 @@ void SoundOnContact::OnTrigger(hop::Collider& other) {
 
 void SoundOnContact::OnPhysicsStep() {
     if (hop::Rope* r = rope.Get()) {
-        Ball::Player* ball = Ball::Player::Instance();
+        Character::Player* ball = Character::Player::Instance();
         const hop::Rigidbody* body = ball ? ball->Body() : nullptr;
         bool on = body && r->IsTouching(body);
         if (on && !_onRope && _airTime >= minAirTime) {

@@ -31,7 +31,7 @@ void Spring::OnPhysicsStep() {
     _activate = false;
     hop::Haptics::LightImpact();
     SpringAnimation();
-    if (Ball::Player* player = Ball::Player::Instance()) {
+    if (Character::Player* player = Character::Player::Instance()) {
         hop::Vec3 up = GetTransform().Up();
         player->ResetVelocity();
         player->AddForce({up.x, up.y}, power, hop::ForceMode::VelocityChange);

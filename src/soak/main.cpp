@@ -34,8 +34,8 @@ namespace {
 
 using Root::Scripts::Hub;
 using Root::Scripts::PlayerProfile;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 
 // Resident memory of this process in kB.
 long RssKb() {

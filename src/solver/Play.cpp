@@ -26,8 +26,8 @@ namespace hop::solve {
 namespace {
 
 using Root::Scripts::GameSettings;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 using Root::Scripts::Control::ControlPin;
 using Root::Scripts::Control::TrampolineDefault;
 

@@ -117,7 +117,7 @@ void Skip::OnEnabled() {
     Hub::LevelLoaded.Subscribe<&Skip::LevelLoaded>(this);
     Hub::Restart.Subscribe<&Skip::Restart>(this);
     Control::ControlPin::Launch.Subscribe<&Skip::Launch>(this);
-    Ball::Player::StateChanged.Subscribe<&Skip::PlayerOnStateChanged>(this);
+    Character::Player::StateChanged.Subscribe<&Skip::PlayerOnStateChanged>(this);
 }
 
 void Skip::OnDisabled() {
@@ -125,7 +125,7 @@ void Skip::OnDisabled() {
     Hub::LevelLoaded.Unsubscribe<&Skip::LevelLoaded>(this);
     Hub::Restart.Unsubscribe<&Skip::Restart>(this);
     Control::ControlPin::Launch.Unsubscribe<&Skip::Launch>(this);
-    Ball::Player::StateChanged.Unsubscribe<&Skip::PlayerOnStateChanged>(this);
+    Character::Player::StateChanged.Unsubscribe<&Skip::PlayerOnStateChanged>(this);
 }
 
 void Skip::LevelLoaded(int32_t currentLevelIndex) {
@@ -149,8 +149,8 @@ void Skip::Launch(int32_t amount) {
     if (ideal > 0 && amount > ideal + ExtraLaunches && !_isActive) TryToShow();
 }
 
-void Skip::PlayerOnStateChanged(Ball::State state) {
-    if (state != Ball::State::Finish && state != Ball::State::Destroy) return;
+void Skip::PlayerOnStateChanged(Character::State state) {
+    if (state != Character::State::Finish && state != Character::State::Destroy) return;
     Hide();
     _requested = false;
     // The attempt is over; a new offer comes with the next restart or launch.

@@ -51,7 +51,7 @@ public:
     void LevelLoaded(int32_t currentLevelIndex);
     void Restart();
     void Launch(int32_t amount);
-    void PlayerOnStateChanged(Ball::State state);
+    void PlayerOnStateChanged(Character::State state);
     void TryToShow();
     void Show();
     void Hide();

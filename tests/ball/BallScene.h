@@ -60,11 +60,11 @@ protected:
     }
 
     // A ball from the real template, registered as bootstrap does.
-    Root::Scripts::Ball::Player* SpawnBall() {
+    Root::Scripts::Character::Player* SpawnBall() {
         auto t = hop::Resources::Load<hop::Template>("templates/Ball");
         EXPECT_TRUE(t) << hop::Resources::LastError();
         hop::GameObject* o = hop::Instantiate(t);
-        auto* p = o ? o->GetComponent<Root::Scripts::Ball::Player>() : nullptr;
+        auto* p = o ? o->GetComponent<Root::Scripts::Character::Player>() : nullptr;
         if (p) p->Init();
         return p;
     }

@@ -5,8 +5,8 @@
 #include "platform/engine/Time.h"
 
 using namespace Root::Scripts;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 using Root::Scripts::Control::TrampolineDefault;
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/engine/Time.h"
 
 using namespace Root::Scripts;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST_F(PlayerTest, StateActionsRaiseTheirEventsThenStateChangedByName) {
         auto lines = Trace();
         std::vector<std::string> got;
         for (size_t i = before; i < lines.size(); ++i) got.push_back(lines[i].event);
-        EXPECT_EQ(got, c.events) << Ball::StateName(c.state);
-        EXPECT_EQ(lines.back().args, hop::Json::array({Ball::StateName(c.state)}));
+        EXPECT_EQ(got, c.events) << Character::StateName(c.state);
+        EXPECT_EQ(lines.back().args, hop::Json::array({Character::StateName(c.state)}));
         EXPECT_EQ(p->CurrentState(), c.state);
         ASSERT_FALSE(log.Lines().empty());
         EXPECT_EQ(log.Lines().back(), std::string("info: ") + c.log);
@@ -180,7 +180,7 @@ TEST_F(PlayerTest, SawHitBreaksTheBallFailsAfterTheDelayAndARestartLeavesOneWatc
     auto* firstPieces = p->CurrentDestroyParts();
     ASSERT_NE(firstPieces, nullptr);
     hop::Rigidbody* body = p->Body();
-    auto* ball = p->GetGameObject()->GetComponentInChildren<Ball::Ball>(true);
+    auto* ball = p->GetGameObject()->GetComponentInChildren<Character::Ball>(true);
     body->SetPosition({1, 3, 0});
 
     p->SetState(State::Destroy);

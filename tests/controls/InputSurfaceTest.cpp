@@ -17,8 +17,8 @@
 #include "ui/ScreenManager.h"
 
 using Root::Scripts::Hub;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 using Root::Scripts::Control::ControlPanel;
 using Root::Scripts::Control::LobbyPanel;
 

@@ -11,8 +11,8 @@
 #include "platform/rope/Rope.h"
 
 using namespace Root::Scripts;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 using Root::Scripts::Control::TrampolineDefault;
 
 namespace {

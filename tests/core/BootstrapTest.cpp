@@ -21,7 +21,7 @@
 #include "support/TestSupport.h"
 
 using namespace Root::Scripts;
-using Root::Scripts::Ball::Player;
+using Root::Scripts::Character::Player;
 using Root::Scripts::Elements::FollowPlayer;
 using Root::Scripts::Levels::ConfigBuilderManager;
 

@@ -30,8 +30,8 @@
 
 using namespace Root::Scripts;
 using namespace Root::Scripts::Elements;
-using Root::Scripts::Ball::Player;
-using Root::Scripts::Ball::State;
+using Root::Scripts::Character::Player;
+using Root::Scripts::Character::State;
 
 namespace {
 

@@ -83,8 +83,8 @@ void LevelPlay::Stop() {
 }
 
 std::string LevelPlay::BallState() {
-    const auto* ball = Root::Scripts::Ball::Player::Instance();
-    return ball ? Root::Scripts::Ball::StateName(ball->CurrentState()) : "";
+    const auto* ball = Root::Scripts::Character::Player::Instance();
+    return ball ? Root::Scripts::Character::StateName(ball->CurrentState()) : "";
 }
 
 }  // namespace hoptest

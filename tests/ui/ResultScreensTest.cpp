@@ -279,7 +279,7 @@ TEST_F(ResultScreensTest, TheInLevelOfferComesAfterTooManyLaunchesOrTheSecondRes
     Control::ControlPin::Launch.Raise(5);
     EXPECT_TRUE(skip->OfferPending()) << "more than ideal + 2 launches";
     EXPECT_FALSE(skip->IsActive()) << "no rewarded ad is loaded";
-    Ball::Player::StateChanged.Raise(Ball::State::Destroy);
+    Character::Player::StateChanged.Raise(Character::State::Destroy);
     EXPECT_FALSE(skip->OfferPending()) << "the attempt ended";
 
     Hub::Restart.Raise();

@@ -68,7 +68,7 @@ TEST_F(GameScreenshotTest, LevelOneShowsTheBallAndTheRopeWhereTheyAre) {
     ASSERT_NE(camera, nullptr);
     CameraView view = camera->ViewFor(LetterboxViewport(kW, kH, Screen::Width(), Screen::Height()));
 
-    auto* player = Root::Scripts::Ball::Player::Instance();
+    auto* player = Root::Scripts::Character::Player::Instance();
     ASSERT_NE(player, nullptr);
     Vec3 ball = player->GetTransform().Position();
     Rgb b = PixelAt(pic, view.WorldToPixel(ball.xy()));
