@@ -35,7 +35,9 @@ void FreshScene(float gravity = 9.81f) {
 }
 
 void Colliders() {
-    for (int i = 0; i < 20; ++i) rig::MakeBox({-4.75f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 9.0f * i);
+    for (int i = 0; i < 20; ++i)
+        rig::MakeBox({-4.75f + 0.5f * static_cast<float>(i), -3.0f - static_cast<float>(i % 3), 0}, {0.4f, 0.4f, 1},
+                     9.0f * static_cast<float>(i));
 }
 
 void World(benchmark::State& state, bool ropes) {
@@ -107,7 +109,7 @@ void PullAndLaunch() {
     Vec3 rest = t.pin->Position();
     float worst = 0;
     for (int i = 1; i <= 25; ++i) {
-        t.pin->SetPosition(rest + Vec3{0, -i / 25.0f, 0});
+        t.pin->SetPosition(rest + Vec3{0, static_cast<float>(-i) / 25.0f, 0});
         rig::Step();
         worst = std::max(worst, std::fabs(ball->Position().x - t.pin->Position().x));
     }

@@ -50,11 +50,12 @@ void BuildScene(int shapes) {
         auto* l = s->CreateObject("Line")->AddComponent<LineRenderer>();
         l->smooth = true;
         float base = y(rng);
-        for (int k = 0; k < 21; ++k) l->points.push_back({-3 + k * 0.3f, base + 0.3f * (k % 3 - 1), 0});
+        for (int k = 0; k < 21; ++k)
+            l->points.push_back({-3 + static_cast<float>(k) * 0.3f, base + 0.3f * static_cast<float>(k % 3 - 1), 0});
     }
     for (int i = 0; i < 10; ++i) {
         GameObject* o = s->CreateObject("Text");
-        o->GetTransform().SetPosition({0, -5.0f + i, 0});
+        o->GetTransform().SetPosition({0, -5.0f + static_cast<float>(i), 0});
         o->AddComponent<TextRenderer>()->text = "Score " + std::to_string(i * 137);
     }
 }

@@ -289,9 +289,11 @@ private:
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
         Viewport v = Window::GameViewport();
         Vec2 ref = UiSystem::WorldToScreen({p.x, p.y, 0});
-        float px = v.x + ref.x / Screen::Width() * v.w;
-        float py = v.y + (1.0f - ref.y / Screen::Height()) * v.h;
-        return {dw > 0 ? px * ww / dw : px, dh > 0 ? py * wh / dh : py};
+        const float refW = static_cast<float>(Screen::Width()), refH = static_cast<float>(Screen::Height());
+        float px = static_cast<float>(v.x) + ref.x / refW * static_cast<float>(v.w);
+        float py = static_cast<float>(v.y) + (1.0f - ref.y / refH) * static_cast<float>(v.h);
+        return {dw > 0 ? px * static_cast<float>(ww) / static_cast<float>(dw) : px,
+                dh > 0 ? py * static_cast<float>(wh) / static_cast<float>(dh) : py};
     }
     bool OverGame(float wx, float wy) const {
         Vec2 ref;
@@ -299,8 +301,12 @@ private:
         SDL_GetWindowSize(Window::Handle(), &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
         ref = WindowToReference(wx, wy, ww, wh, dw, dh, Screen::Width(), Screen::Height());
-        return ref.x >= 0 && ref.y >= 0 && ref.x <= Screen::Width() && ref.y <= Screen::Height();
+        return ref.x >= 0 && ref.y >= 0 && ref.x <= static_cast<float>(Screen::Width()) &&
+               ref.y <= static_cast<float>(Screen::Height());
     }
+    // SDL's mouse events come in whole window pixels.
+    Vec2 WindowToWorld(int wx, int wy) const { return WindowToWorld(static_cast<float>(wx), static_cast<float>(wy)); }
+    bool OverGame(int wx, int wy) const { return OverGame(static_cast<float>(wx), static_cast<float>(wy)); }
     Vec2 SelectionCentre() const {
         Vec2 c;
         for (int32_t i : editor_.Selection())
@@ -380,8 +386,9 @@ void EditorView::HandleEvent(const SDL_Event& e, bool& quit) {
         int ww, wh, dw, dh;
         SDL_GetWindowSize(Window::Handle(), &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-        auto ref = [&](float x, float y) {
-            return WindowToReference(x, y, ww, wh, dw, dh, Screen::Width(), Screen::Height());
+        auto ref = [&](int x, int y) {
+            return WindowToReference(static_cast<float>(x), static_cast<float>(y), ww, wh, dw, dh, Screen::Width(),
+                                     Screen::Height());
         };
         switch (e.type) {
             case SDL_KEYDOWN:

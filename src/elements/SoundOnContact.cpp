@@ -105,7 +105,7 @@ void SoundOnContact::Sound(float speed) {
         const double gap = now - chain.last;
         chain.step = gap >= 0 && gap <= stepWindow ? std::min(chain.step + 1, pitchSteps) : 0;
         chain.last = now;
-        pitchAt = static_cast<float>(chain.step) / pitchSteps;
+        pitchAt = static_cast<float>(chain.step) / static_cast<float>(pitchSteps);
     }
     sound.Play(loudness, pitchAt);
 }

@@ -114,7 +114,8 @@ std::optional<hop::Color> EngineExt::HexToColor(std::string_view hex) {
     auto g = ParseHexByte(hex.substr(2, 2));
     auto b = ParseHexByte(hex.substr(4, 2));
     if (!r || !g || !b) return std::nullopt;
-    return hop::Color(*r / 255.0f, *g / 255.0f, *b / 255.0f, 1.0f);
+    return hop::Color(static_cast<float>(*r) / 255.0f, static_cast<float>(*g) / 255.0f, static_cast<float>(*b) / 255.0f,
+                      1.0f);
 }
 
 hop::Color EngineExt::MoveTowards(hop::Color current, hop::Color desired, float speed) {

@@ -222,7 +222,8 @@ Result PlayPull(Pull& pull) {
     // Down at the ball, shifted so that the whole drag stays on the screen.
     Vec2 at = UiSystem::WorldToScreen(BallPos());
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
-    const float endX = at.x + pull.dx * pull.moves, endY = at.y + pull.dy * pull.moves;
+    const float moves = static_cast<float>(pull.moves);
+    const float endX = at.x + pull.dx * moves, endY = at.y + pull.dy * moves;
     at.x += std::max(0.0f, kFingerMargin - std::min(at.x, endX)) -
             std::max(0.0f, std::max(at.x, endX) - (w - kFingerMargin));
     at.y += std::max(0.0f, kFingerMargin - std::min(at.y, endY)) -

@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "  speed: %lld frames in %.1f worker-seconds: %.0f frames/s per core (%.0fx real time); fork at a "
                      "rest %.2f ms, replay from the start %.3f ms a frame\n",
-                     static_cast<long long>(r.framesSimulated), r.workerSeconds, r.framesSimulated / r.workerSeconds,
-                     r.framesSimulated / r.workerSeconds / 60.0, r.forkMs, r.replayMsPerFrame);
+                     static_cast<long long>(r.framesSimulated), r.workerSeconds,
+                     static_cast<double>(r.framesSimulated) / r.workerSeconds,
+                     static_cast<double>(r.framesSimulated) / r.workerSeconds / 60.0, r.forkMs, r.replayMsPerFrame);
     if (!r.error.empty()) std::fprintf(stderr, "  %s\n", r.error.c_str());
 
     std::vector<Pull> pulls;

@@ -225,7 +225,7 @@ TEST_F(LevelEditorTest, KeepsAtLeastTwoHundredUndoSteps) {
     while (editor->Undo()) ++undone;
     EXPECT_EQ(undone, LevelEditor::kUndoSteps);
     // The oldest steps are the ones let go.
-    EXPECT_NEAR(editor->Level().ItemDataList[1].Position().x, x0 + 0.01f * (300 - undone), 1e-3f);
+    EXPECT_NEAR(editor->Level().ItemDataList[1].Position().x, x0 + 0.01f * static_cast<float>(300 - undone), 1e-3f);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             hop::GameObject* o = hop::Engine::ActiveScene()->CreateObject("Box" + std::to_string(i));
             o->SetLayer(layers[i]);
-            o->GetTransform().SetPosition({2.0f * (i + 1), 0, 0});
+            o->GetTransform().SetPosition({2.0f * static_cast<float>(i + 1), 0, 0});
             boxes[i] = o->AddComponent<hop::BoxCollider>();
         }
         hoptest::RunFrames(1, 0.02f);

@@ -123,7 +123,8 @@ TEST_F(UpdateManagerTest, LastRequestBeforeAFrameWins) {
         }
         Frames(1);
         for (char kind : {'u', 'f', 's'}) {
-            const auto n = std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& c) { return c.kind == kind; });
+            const auto n =
+                std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& call) { return call.kind == kind; });
             EXPECT_EQ(n, tc.callsNextFrame) << "kind " << kind;
         }
         TearDown();
@@ -158,10 +159,10 @@ TEST_F(UpdateManagerTest, DeltasAreTheFrameDeltaAndOneFixedValueForBothPhysicsHa
     UpdateManager::StartSecondFixedUpdate(&a);
     hoptest::RunFrames(2, 0.08f);  // 0.04 s of game time a frame: two physics steps each
     int fixed = 0;
-    for (const Call& c : g_calls) {
-        if (c.kind == 'u') EXPECT_FLOAT_EQ(c.dt, 0.04f);
+    for (const Call& call : g_calls) {
+        if (call.kind == 'u') EXPECT_FLOAT_EQ(call.dt, 0.04f);
         else {
-            EXPECT_EQ(c.dt, hop::Time::FixedDeltaTime());
+            EXPECT_EQ(call.dt, hop::Time::FixedDeltaTime());
             ++fixed;
         }
     }

@@ -96,7 +96,8 @@ bool Color::FromHex(const char* text, Color& out) {
         }
         v[i] = byte;
     }
-    out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    out = {static_cast<float>(v[0]) / 255.0f, static_cast<float>(v[1]) / 255.0f, static_cast<float>(v[2]) / 255.0f,
+           static_cast<float>(v[3]) / 255.0f};
     return true;
 }
 

@@ -134,15 +134,17 @@ bool Rope::Bind() {
     slack_.assign(rest_.size(), 0);
     if (controlPin_) {
         float l1 = (c - a).Length(), l2 = (b - c).Length();
-        int k = l1 + l2 > 0 ? static_cast<int>(std::lround((n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;
+        int k = l1 + l2 > 0 ? static_cast<int>(std::lround(static_cast<float>(n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;
         k = std::clamp(k, 1, n - 2);
-        for (int i = 0; i <= k; ++i) x_[static_cast<size_t>(i)] = Vec3::Lerp(a, c, static_cast<float>(i) / k);
+        for (int i = 0; i <= k; ++i)
+            x_[static_cast<size_t>(i)] = Vec3::Lerp(a, c, static_cast<float>(i) / static_cast<float>(k));
         for (int i = k; i < n; ++i)
             x_[static_cast<size_t>(i)] = Vec3::Lerp(c, b, static_cast<float>(i - k) / static_cast<float>(n - 1 - k));
         controlIndex_ = k;
         w_[static_cast<size_t>(k)] = 0;
     } else {
-        for (int i = 0; i < n; ++i) x_[static_cast<size_t>(i)] = Vec3::Lerp(a, b, static_cast<float>(i) / (n - 1));
+        for (int i = 0; i < n; ++i)
+            x_[static_cast<size_t>(i)] = Vec3::Lerp(a, b, static_cast<float>(i) / static_cast<float>(n - 1));
         controlIndex_ = -1;
     }
     w_.front() = w_.back() = 0;

@@ -191,12 +191,12 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
 // The source resampled to the output rate and raised by `semitones` (linear interpolation).
 std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate, int semitones) {
     const double step = sourceRate / static_cast<double>(Audio::kRate) * std::exp2(semitones / 12.0);
-    const size_t n = static_cast<size_t>((source.size() - 1) / step) + 1, last = source.size() - 1;
+    const size_t n = static_cast<size_t>(static_cast<double>(source.size() - 1) / step) + 1, last = source.size() - 1;
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; ++i) {
-        const double x = i * step;
+        const double x = static_cast<double>(i) * step;
         const size_t k = static_cast<size_t>(x);
-        const float f = static_cast<float>(x - k);
+        const float f = static_cast<float>(x - static_cast<double>(k));
         const float a = source[k], b = k < last ? source[k + 1] : 0;
         const float v = a + (b - a) * f;
         out[i] = static_cast<int16_t>(v + (v < 0 ? -0.5f : 0.5f));
@@ -376,7 +376,7 @@ std::string_view Audio::Name(SoundId id) {
 float Audio::Length(SoundId id) {
     if (id < 0 || id >= static_cast<SoundId>(g_sounds.size()) || !g_sounds[id]->ok) return 0;
     const Sound& s = *g_sounds[id];
-    return static_cast<float>(s.source.size()) / s.sourceRate;
+    return static_cast<float>(s.source.size()) / static_cast<float>(s.sourceRate);
 }
 
 int Audio::Play(SoundId id, float volume, float pitch) {
@@ -411,7 +411,7 @@ int Audio::Play(SoundId id, float volume, float pitch) {
         g_mixer.Mix_Volume(channel, ToMixer(volume));
         g_mixer.Mix_PlayChannelTimed(channel, v.chunk, 0, -1);
     }
-    Played.Raise(s.name, volume * EffectiveVolume(), std::exp2(st / 12.0f));
+    Played.Raise(s.name, volume * EffectiveVolume(), std::exp2(static_cast<float>(st) / 12.0f));
     return channel;
 }
 

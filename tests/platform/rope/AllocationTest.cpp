@@ -22,7 +22,9 @@ TEST(PhysicsAllocation, SteadyStepsAllocateNothing) {
     rig::MakeTrampoline({-3, 4, 0});
     rig::MakeTrampoline({3, 8, 0});
     Rigidbody* ball = rig::MakeBall({0, 0.6f, 0});
-    for (int i = 0; i < 18; ++i) rig::MakeBox({-4.5f + 0.5f * i, -3.0f - (i % 3), 0}, {0.4f, 0.4f, 1}, 10.0f * i);
+    for (int i = 0; i < 18; ++i)
+        rig::MakeBox({-4.5f + 0.5f * static_cast<float>(i), -3.0f - static_cast<float>(i % 3), 0}, {0.4f, 0.4f, 1},
+                     10.0f * static_cast<float>(i));
     GameObject* mover = rig::MakeBox({5, 0, 0}, {1, 0.2f, 1});
     auto* kin = mover->AddComponent<Rigidbody>();
     kin->SetKinematic(true);
@@ -33,8 +35,8 @@ TEST(PhysicsAllocation, SteadyStepsAllocateNothing) {
     Vec3 pinRest = a.pin->Position();
     hoptest::AllocationCounter::Start();
     for (int i = 0; i < 200; ++i) {
-        mover->GetTransform().SetPosition({5, std::sin(i * 0.05f), 0});
-        a.pin->SetPosition(pinRest + Vec3{0, -0.3f * std::sin(i * 0.03f), 0});
+        mover->GetTransform().SetPosition({5, std::sin(static_cast<float>(i) * 0.05f), 0});
+        a.pin->SetPosition(pinRest + Vec3{0, -0.3f * std::sin(static_cast<float>(i) * 0.03f), 0});
         Physics::Step(rig::kStep);
     }
     EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);

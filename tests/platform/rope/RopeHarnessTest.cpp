@@ -89,8 +89,8 @@ TEST_P(RopeDrop, AtRestAfterThreeSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeightsPlacesGravities, RopeDrop, ::testing::ValuesIn(DropCases()),
-                         [](const ::testing::TestParamInfo<DropCase>& info) {
-                             const DropCase& c = info.param;
+                         [](const ::testing::TestParamInfo<DropCase>& p) {
+                             const DropCase& c = p.param;
                              std::string name = "h" + std::to_string(static_cast<int>(c.height)) + "_x" +
                                                 std::to_string(static_cast<int>(std::lround(c.x * 10 + 10))) + "_g" +
                                                 std::to_string(static_cast<int>(c.gravity)) + "_s" +

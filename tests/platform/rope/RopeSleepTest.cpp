@@ -63,7 +63,7 @@ TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
     Rigidbody* ball = rig::MakeBall({0, 0.8f, 0});
     rig::Step(100);
     for (int i = 1; i <= 10; ++i) {
-        t.pin->SetPosition(t.pinRest + Vec3{0, -0.1f * i, 0});
+        t.pin->SetPosition(t.pinRest + Vec3{0, -0.1f * static_cast<float>(i), 0});
         rig::Step();
     }
     Vec3 a, b;

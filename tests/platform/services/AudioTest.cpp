@@ -210,7 +210,8 @@ TEST_F(AudioTest, PlayingAllocatesNothing) {
     ASSERT_TRUE(Audio::HasOutput());
     hoptest::AllocationCounter::Start();
     for (int i = 0; i < 40; ++i) {
-        cue.Play(0.3f + 0.01f * i, (i % 5) / 4.0f);  // more than the channels: steals and drops too
+        cue.Play(0.3f + 0.01f * static_cast<float>(i),
+                 static_cast<float>(i % 5) / 4.0f);  // more than the channels: steals and drops too
         if (i % 10 == 0) Audio::SetVolume(i % 20 == 0 ? 0.0f : 1.0f);
     }
     EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);

@@ -281,7 +281,7 @@ TEST(SettingsStoreTest, LongNamesAndLinkedStoresAreSavedInPlace) {
 TEST(SettingsStoreTest, KillDuringSaveLeavesOldOrNewRecord) {
     hoptest::TempDir dir;
     std::string file = dir.File("settings.json");
-    auto valueFor = [](int i) { return std::to_string(i) + std::string(300000, 'a' + i % 26); };
+    auto valueFor = [](int i) { return std::to_string(i) + std::string(300000, static_cast<char>('a' + i % 26)); };
     SettingsStore::Open(file);
     SettingsStore::SetString("k", valueFor(0));
     ASSERT_TRUE(SettingsStore::Save());

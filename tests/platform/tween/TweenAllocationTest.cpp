@@ -20,7 +20,7 @@ TEST(TweenAllocationTest, RunningFinishingAndLoopingTweensAllocateNothing) {
     for (int i = 0; i < 40; ++i) {
         GameObject* o = Engine::ActiveScene()->CreateObject("O");
         Transform& t = o->GetTransform();
-        Tweens::MoveLocal(t, {1, 2, 0}, 0.5f + 0.01f * i).SetLoops(-1, LoopType::Yoyo);
+        Tweens::MoveLocal(t, {1, 2, 0}, 0.5f + 0.01f * static_cast<float>(i)).SetLoops(-1, LoopType::Yoyo);
         Tweens::RotateLocal(t, {0, 0, 360}, 1, RotateMode::LocalAxisAdd).SetLoops(-1);
         Tweens::PunchScale(t, {0.3f, 0.3f, 0}, 0.2f, 6, 0.5f).SetLoops(-1);
         Sequence s = Sequence::Create();
@@ -29,7 +29,8 @@ TEST(TweenAllocationTest, RunningFinishingAndLoopingTweensAllocateNothing) {
             .Join(Tweens::To<float>([i] { return values[i]; }, [i](float v) { values[i] = v; }, 1, 0.3f))
             .SetLoops(-1, i % 2 ? LoopType::Yoyo : LoopType::Restart);
         // These finish inside the counted frames and are reclaimed there.
-        Tweens::To<float>([i] { return values[i + 1]; }, [i](float v) { values[i + 1] = v; }, 5, 0.2f * (i % 5 + 1))
+        Tweens::To<float>([i] { return values[i + 1]; }, [i](float v) { values[i + 1] = v; }, 5,
+                          0.2f * static_cast<float>(i % 5 + 1))
             .SetDelay(0.1f)
             .OnComplete([&callbacks] { ++callbacks; });
     }

@@ -178,7 +178,7 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
         Tween t = Value(v, 10, 1).SetEase(c.ease).SetLoops(c.loops, c.type);
         Run(c.at);
         EXPECT_NEAR(v, c.expected, 1e-4f);
-        EXPECT_EQ(t.IsActive(), c.loops < 0 || c.at < c.loops);
+        EXPECT_EQ(t.IsActive(), c.loops < 0 || c.at < static_cast<float>(c.loops));
         t.Kill();
     }
 }

@@ -74,8 +74,8 @@ UiVisit VisitOf(const char* name) {
     } f{name, {}};
     UiSystem::Instance().Walk(
         [](void* ctx, const UiVisit& v) {
-            auto* f = static_cast<Find*>(ctx);
-            if (v.graphic->GetGameObject()->Name() == f->name) f->found = v;
+            auto* find = static_cast<Find*>(ctx);
+            if (v.graphic->GetGameObject()->Name() == find->name) find->found = v;
         },
         &f);
     return f.found;

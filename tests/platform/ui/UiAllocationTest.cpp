@@ -39,7 +39,7 @@ TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
     surface->color.a = 0;
     Pad* pad = surface->GetGameObject()->AddComponent<Pad>();
     for (int i = 0; i < 20; ++i)
-        NewImage("Deco" + std::to_string(i), back, {i * 10.0f, 0}, {40, 40})->raycastTarget = false;
+        NewImage("Deco" + std::to_string(i), back, {static_cast<float>(i) * 10.0f, 0}, {40, 40})->raycastTarget = false;
     GameObject* b = NewImage("Button", front, {0, 600}, {300, 120})->GetGameObject();
     b->AddComponent<CanvasGroup>()->alpha = 0.8f;
     b->AddComponent<Button>()->OnClick.Subscribe([](void*) { ++g_clicks; });
@@ -52,7 +52,7 @@ TEST_F(UiAllocationTest, GesturesAndDrawingAllocateNothingOnceWarm) {
         Down(kCenter);
         Frame();
         for (int i = 1; i <= 10; ++i) {
-            MoveTo({540, 960.0f - i * 10});
+            MoveTo({540, 960.0f - static_cast<float>(i * 10)});
             Frame();
             UiSystem::Instance().Draw(painter);
         }
