@@ -2,30 +2,15 @@
 // in its trampoline after 600 frames, with nothing failed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/engine/Json.h"
-#include "platform/engine/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using hoptest::ReadJson;
-
-std::vector<hop::Json> ReadLines(const std::string& file) {
-    std::string text;
-    hop::ReadTextFile(file, text);
-    std::vector<hop::Json> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        hop::Json j;
-        std::string err;
-        if (hop::ParseJson(line, j, err)) out.push_back(std::move(j));
-    }
-    return out;
-}
 
 TEST(GameRunTest, EveryAuthoredLevelStartsWithTheBallAtRestOnItsTrampoline) {
     const std::string levels = std::string(HOPLINE_ASSETS_DIR) + "/Levels";
@@ -35,31 +20,24 @@ TEST(GameRunTest, EveryAuthoredLevelStartsWithTheBallAtRestOnItsTrampoline) {
         if (!std::filesystem::exists(levelFile)) continue;
         ++found;
         SCOPED_TRACE("level " + std::to_string(n));
-        hoptest::TempDir dir;
-        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --level " + std::to_string(n) +
-                          " --frames 600 --assets '" + HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") +
-                          "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +
-                          dir.File("log") + "'";
-        std::string log;
-        int rc = std::system(cmd.c_str());
-        hop::ReadTextFile(dir.File("log"), log);
-        ASSERT_EQ(rc, 0) << log;
+        const hoptest::GameRun run = hoptest::RunGame({.level = n, .frames = 600});
+        ASSERT_EQ(run.rc, 0) << run.log;
 
-        std::vector<hop::Json> trace = ReadLines(dir.File("trace"));
-        const hop::Json* loaded = nullptr;
-        const hop::Json* lastState = nullptr;
-        for (const hop::Json& l : trace) {
-            if (l["event"] == "LevelLoaded" && !loaded) loaded = &l;
-            if (l["event"] == "Player.StateChanged") lastState = &l;
-            EXPECT_NE(l["event"], "LevelFailed");
-            EXPECT_NE(l["event"], "ShowLevelFailedScreen");
+        const hoptest::TraceEvent* loaded = nullptr;
+        const hoptest::TraceEvent* lastState = nullptr;
+        for (const hoptest::TraceEvent& e : run.trace) {
+            if (e.name == "LevelLoaded" && !loaded) loaded = &e;
+            if (e.name == "Player.StateChanged") lastState = &e;
+            EXPECT_NE(e.name, "LevelFailed");
+            EXPECT_NE(e.name, "ShowLevelFailedScreen");
         }
-        ASSERT_NE(loaded, nullptr) << log;
-        EXPECT_EQ((*loaded)["args"], hop::Json::array({n}));
+        ASSERT_NE(loaded, nullptr) << run.log;
+        EXPECT_EQ(loaded->args, hop::Json::array({n}));
         ASSERT_NE(lastState, nullptr);
-        EXPECT_EQ((*lastState)["args"], hop::Json::array({"Init"}));
+        EXPECT_EQ(lastState->args, hop::Json::array({"Init"}));
 
-        hop::Json dump = ReadJson(dir.File("dump"));
+        const hop::Json& dump = run.dump;
+        ASSERT_TRUE(dump.is_object()) << run.log;
         EXPECT_EQ(dump["frames"], 600);
         EXPECT_EQ(dump["level"], n);
         EXPECT_EQ(dump["player"]["currentLevel"], n);

@@ -15,6 +15,7 @@
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -28,14 +29,12 @@ std::string Record(int32_t level) {
 
 class RunTest : public ::testing::Test {
 protected:
-    // Runs five headless frames; returns the exit code, keeps the log in `log`.
-    int Run(const std::string& extra = "") {
-        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --frames 5 --assets '" +
-                          HOPLINE_ASSETS_DIR + "' --save '" + store + "' " + extra + " 2> '" + dir.File("log") + "'";
-        int rc = std::system(cmd.c_str());
-        log.clear();
-        hop::ReadTextFile(dir.File("log"), log);
-        return rc;
+    // Runs five headless frames on `save`; returns the exit code, keeps the log in `log`.
+    int Run(const std::string& extra = "", const std::string& save = "") {
+        const hoptest::GameRun run = hoptest::RunGame(
+            {.frames = 5, .save = save.empty() ? store : save, .flags = extra, .trace = false, .dump = false});
+        log = run.log;
+        return run.rc;
     }
     hop::Json Stored() {
         std::string text;
@@ -123,7 +122,7 @@ TEST_F(RunTest, BadFileArgumentsTouchNothing) {
         SCOPED_TRACE(c.args);
         dir.Write("in.json", scriptText);
         dir.Write("S", R"({"PlayerDataKey": "{\"softCurrency\":77}"})");
-        EXPECT_EQ(WEXITSTATUS(Run(c.args)), c.rc) << log;
+        EXPECT_EQ(Run(c.args), c.rc) << log;
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         std::string text;
         hop::ReadTextFile(script, text);
@@ -139,10 +138,7 @@ TEST_F(RunTest, BadFileArgumentsTouchNothing) {
     for (const Store& c :
          {Store{"/dev/null", 1, "--save /dev/null is not a regular file"}, Store{fifo, 1, "is not a regular file"},
           Store{dir.File("plain/S"), 1, "the player record could not be saved"}}) {
-        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --frames 5 --assets '" +
-                          HOPLINE_ASSETS_DIR + "' --save '" + c.file + "' 2> '" + dir.File("log") + "'";
-        EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), c.rc) << c.file;
-        hop::ReadTextFile(dir.File("log"), log);
+        EXPECT_EQ(Run("", c.file), c.rc) << c.file;
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
     }
     struct stat st {};
@@ -166,16 +162,12 @@ TEST_F(RunTest, ARecordingReplaysWithItsFrameTimes) {
     std::string traces[2];
     for (std::string& trace : traces) {
         std::remove(store.c_str());
-        std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --assets '" + HOPLINE_ASSETS_DIR +
-                          "' --save '" + store + "' --input '" + dir.File("rec.json") + "' --trace '" + dir.File("t") +
-                          "' --dump-state '" + dir.File("d") + "' 2> '" + dir.File("log") + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        hop::ReadTextFile(dir.File("t"), trace);
-        std::string dump;
-        hop::ReadTextFile(dir.File("d"), dump);
-        hop::Json j = hop::Json::parse(dump);
-        EXPECT_EQ(j["frames"], 90);
-        EXPECT_NEAR(j["time"].get<double>(), sum, 1e-4);
+        const hoptest::GameRun run = hoptest::RunGame({.inputFile = dir.File("rec.json"), .save = store});
+        ASSERT_EQ(run.rc, 0) << run.log;
+        trace = run.traceText;
+        ASSERT_TRUE(run.dump.is_object());
+        EXPECT_EQ(run.dump["frames"], 90);
+        EXPECT_NEAR(run.dump["time"].get<double>(), sum, 1e-4);
     }
     EXPECT_FALSE(traces[0].empty());
     EXPECT_EQ(traces[0], traces[1]);

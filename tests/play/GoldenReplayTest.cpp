@@ -10,6 +10,7 @@
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -54,24 +55,17 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
     const int frames =
         line.contains("frames") ? line["frames"].get<int>() : line["events"].back()["frame"].get<int>() + 400;
 
-    hoptest::TempDir dir;
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --seed 1 --level " +
-                            std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + path +
-                            "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") +
-                            "' 2> /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::string trace, dump;
-    ASSERT_TRUE(hop::ReadTextFile(dir.File("trace"), trace));
-    ASSERT_TRUE(hop::ReadTextFile(dir.File("dump"), dump));
+    const hoptest::GameRun run =
+        hoptest::RunGame({.level = level, .frames = frames, .seed = 1, .inputFile = path, .flags = "--offline"});
+    ASSERT_EQ(run.rc, 0) << run.log;
+    ASSERT_FALSE(run.traceText.empty()) << run.log;
+    ASSERT_TRUE(run.dump.is_object()) << run.log;
     // The play state of the dump; its UI part differs between build types (debug builds show the
     // frame rate) and the trace already carries what the screens do.
-    hop::Json state;
-    ASSERT_TRUE(hop::ParseJson(dump, state, err)) << err;
     hop::Json play;
     for (const char* key : {"frames", "time", "level", "ball", "player", "coinCollectedAtLevel"})
-        play[key] = state[key];
-    const std::string hash = Hash(trace + "\n--\n" + play.dump());
+        play[key] = run.dump.value(key, hop::Json());
+    const std::string hash = Hash(run.traceText + "\n--\n" + play.dump());
 
     hop::Json golden = ReadGolden();
     if (std::getenv("HOPLINE_BLESS")) {
@@ -86,8 +80,6 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Authored, GoldenReplayTest, ::testing::Range(1, LevelCount() + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace

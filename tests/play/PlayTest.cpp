@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/GameSettings.h"
 #include "platform/engine/Json.h"
-#include "platform/engine/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,63 +22,12 @@ constexpr double kFrame = 1.0 / 60;
 
 using hoptest::ReadJson;
 
-struct Event {
-    int frame;
-    double time;
-    std::string name;
-    hop::Json args;
-};
-
-struct GameRun {
-    int rc = -1;
-    std::string log;
-    std::vector<Event> trace;
-    hop::Json dump;
-
-    std::vector<Event> All(const std::string& name) const {
-        std::vector<Event> out;
-        for (const Event& e : trace)
-            if (e.name == name) out.push_back(e);
-        return out;
-    }
-    std::vector<std::string> States() const {
-        std::vector<std::string> out;
-        for (const Event& e : All("Player.StateChanged")) out.push_back(e.args[0].get<std::string>());
-        return out;
-    }
-    std::optional<Event> State(const std::string& state) const {
-        for (const Event& e : All("Player.StateChanged"))
-            if (e.args[0] == state) return e;
-        return std::nullopt;
-    }
-};
-
-GameRun PlayFile(int level, const std::string& scriptPath, int frames) {
-    hoptest::TempDir dir;
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless --offline --level " +
-                            std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + scriptPath +
-                            "' --trace '" + dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" +
-                            dir.File("log") + "'";
-    GameRun run;
-    run.rc = std::system(cmd.c_str());
-    hop::ReadTextFile(dir.File("log"), run.log);
-    if (run.rc != 0) return run;
-    std::string text;
-    hop::ReadTextFile(dir.File("trace"), text);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        hop::Json j;
-        std::string err;
-        if (!hop::ParseJson(line, j, err)) continue;
-        run.trace.push_back({j["frame"].get<int>(), j["time"].get<double>(), j["event"].get<std::string>(), j["args"]});
-    }
-    run.dump = ReadJson(dir.File("dump"));
-    return run;
-}
+using Event = hoptest::TraceEvent;
+using hoptest::GameRun;
 
 GameRun Play(int level, const std::string& script, int frames) {
-    return PlayFile(level, (kScripts / script).string(), frames);
+    return hoptest::RunGame(
+        {.level = level, .frames = frames, .inputFile = (kScripts / script).string(), .flags = "--offline"});
 }
 
 // The position of the first item of the level file with this uniqueId, or null.
@@ -216,9 +162,8 @@ TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
                                   {"x", 540},
                                   {"y", 700 - 20.0 * (f - 1) - 20.0 * i / perFrame}});
         events.push_back({{"frame", kRelease}, {"type", "up"}, {"x", 540}, {"y", 300}});
-        hoptest::TempDir dir;
-        std::ofstream(dir.File("input.json")) << hop::Json{{"events", events}}.dump();
-        const GameRun run = PlayFile(1, dir.File("input.json"), kRelease + 1);
+        const GameRun run =
+            hoptest::RunGame({.level = 1, .frames = kRelease + 1, .input = {{"events", events}}, .flags = "--offline"});
         ASSERT_EQ(run.rc, 0) << run.log;
         ASSERT_EQ(run.All("ControlPin.Launch").size(), 1u);
         speeds.push_back(BallSpeed(run));
@@ -251,9 +196,7 @@ TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, LevelCount() + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 std::vector<Event> Sounds(const GameRun& run, const std::string& name) {
     std::vector<Event> out;

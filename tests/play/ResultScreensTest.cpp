@@ -2,14 +2,12 @@
 // script, then the screens' buttons are tapped where a first run's --dump-state says they are.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Json.h"
+#include "support/GameRun.h"
 #include "support/HttpServer.h"
 #include "support/TestSupport.h"
 
@@ -19,76 +17,21 @@ const std::filesystem::path kScripts = std::filesystem::path(__FILE__).parent_pa
 
 using hoptest::ReadJson;
 
-struct ScreenRun {
-    std::string log;
-    std::vector<hop::Json> trace;
-    hop::Json dump;
-
-    // Frames of each raise of an event, in order.
-    std::vector<int> Frames(const std::string& event) const {
-        std::vector<int> out;
-        for (const hop::Json& e : trace)
-            if (e["event"] == event) out.push_back(e["frame"].get<int>());
-        return out;
-    }
-    int Count(const std::string& event) const { return static_cast<int>(Frames(event).size()); }
-    // The frame of the first raise of event with these arguments, or -1.
-    int FrameOf(const std::string& event, const hop::Json& args = hop::Json()) const {
-        for (const hop::Json& e : trace)
-            if (e["event"] == event && (args.is_null() || e["args"] == args)) return e["frame"].get<int>();
-        return -1;
-    }
-    const hop::Json* Button(const std::string& name) const {
-        for (const hop::Json& b : dump["buttons"])
-            if (b["name"] == name) return &b;
-        return nullptr;
-    }
-};
+using ScreenRun = hoptest::GameRun;
+using Taps = std::vector<hoptest::Tap>;
 
 // Plays the level's script plus taps (each a press and, a frame later, a release at the button's
 // centre), for frames frames, with a fresh profile; no network unless flags say otherwise.
-ScreenRun PlayInput(int level, hop::Json input, const std::vector<std::pair<int, hop::Json>>& taps, int frames,
-                    const std::string& flags) {
-    hoptest::TempDir dir;
-    for (const auto& [frame, at] : taps) {
-        input["events"].push_back({{"frame", frame}, {"type", "down"}, {"x", at[0]}, {"y", at[1]}});
-        input["events"].push_back({{"frame", frame + 1}, {"type", "up"}, {"x", at[0]}, {"y", at[1]}});
-    }
-    const std::string in = dir.File("input.json");
-    std::ofstream(in) << input.dump();
-    const std::string cmd = std::string("'") + HOPLINE_BINARY + "' --headless " + flags + " --seed 7 --level " +
-                            std::to_string(level) + " --frames " + std::to_string(frames) + " --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --save '" + dir.File("store") + "' --input '" + in + "' --trace '" +
-                            dir.File("trace") + "' --dump-state '" + dir.File("dump") + "' 2> '" + dir.File("log") +
-                            "'";
-    ScreenRun run;
-    const int rc = std::system(cmd.c_str());
-    hop::ReadTextFile(dir.File("log"), run.log);
-    EXPECT_EQ(rc, 0) << run.log;
-    if (rc != 0) return run;
-    std::string text;
-    hop::ReadTextFile(dir.File("trace"), text);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        hop::Json j;
-        std::string err;
-        if (hop::ParseJson(line, j, err)) run.trace.push_back(j);
-    }
-    run.dump = ReadJson(dir.File("dump"));
+ScreenRun PlayInput(int level, const hop::Json& input, const Taps& taps, int frames, const std::string& flags) {
+    ScreenRun run =
+        hoptest::RunGame({.level = level, .frames = frames, .seed = 7, .input = input, .taps = taps, .flags = flags});
+    EXPECT_EQ(run.rc, 0) << run.log;
     return run;
 }
 
-ScreenRun Play(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frames,
+ScreenRun Play(int level, const std::string& script, const Taps& taps, int frames,
                const std::string& flags = "--offline") {
     return PlayInput(level, ReadJson((kScripts / script).string()), taps, frames, flags);
-}
-
-// Where the named button is at frame - 1 (its centre), read from a run stopped there.
-hop::Json CentreOf(const ScreenRun& before, const std::string& name) {
-    const hop::Json* b = before.Button(name);
-    if (!b) return hop::Json();
-    const hop::Json& r = (*b)["rect"];
-    return hop::Json::array({r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2});
 }
 
 // Level 1's winning line completes at about frame 383; the screen is up and its bar filled by 530.
@@ -109,10 +52,10 @@ TEST(ResultScreensTest, CollectingLevelOnePaysTheRewardOnceAndLoadsLevelTwo) {
         labelled = labelled || (t["name"] == "progressBarText" && t["text"] == "25%");
     EXPECT_TRUE(labelled) << before.dump["texts"].dump();
 
-    const hop::Json at = CentreOf(before, "collectBtn");
+    const hop::Json at = before.Centre("collectBtn");
     struct Case {
         const char* what;
-        std::vector<std::pair<int, hop::Json>> taps;
+        Taps taps;
     };
     const Case cases[] = {
         {"one tap", {{kCollectFrame, at}}},
@@ -142,7 +85,7 @@ TEST(ResultScreensTest, RestartAfterTheSawReturnsToTheSameLevelWithNothingPaid) 
     EXPECT_FALSE(before.Button("inGameSkipBtn"));
 
     const ScreenRun run =
-        Play(7, "level_7_saw.json", {{kRestartFrame, CentreOf(before, "restartBtn")}}, kRestartFrame + 60);
+        Play(7, "level_7_saw.json", {{kRestartFrame, before.Centre("restartBtn")}}, kRestartFrame + 60);
     EXPECT_EQ(run.Count("Restart"), 1);
     EXPECT_EQ(run.Count("LoadNextLevel"), 0);
     EXPECT_EQ(run.Count("LevelLoaded"), 1) << "a restart rebuilds nothing";
@@ -172,11 +115,10 @@ class HouseAdsTest : public ::testing::Test {
 protected:
     std::string Flags() const { return "--ads house --probe-url " + server_.Url("/"); }
     // The run continued to frame, with the taps so far.
-    ScreenRun At(int level, const std::string& script, const std::vector<std::pair<int, hop::Json>>& taps, int frame) {
+    ScreenRun At(int level, const std::string& script, const Taps& taps, int frame) {
         return Play(level, script, taps, frame, Flags());
     }
-    ScreenRun AtInput(int level, const hop::Json& input, const std::vector<std::pair<int, hop::Json>>& taps,
-                      int frame) {
+    ScreenRun AtInput(int level, const hop::Json& input, const Taps& taps, int frame) {
         return PlayInput(level, input, taps, frame, Flags());
     }
     hoptest::HttpServer server_{[](const hoptest::HttpRequest&) { return hoptest::HttpReply{}; }};
@@ -196,15 +138,15 @@ TEST_F(HouseAdsTest, TheMultiplierPaysThreeTimesTheRewardOnce) {
                 (t["name"] == "collectMultiplierBtnText" && t["text"] == "GET " + std::to_string(3 * (coins + 100)));
     EXPECT_TRUE(label) << before.dump["texts"].dump();
 
-    std::vector<std::pair<int, hop::Json>> taps{{kCollectFrame, CentreOf(before, "collectMultiplierBtn")}};
+    Taps taps{{kCollectFrame, before.Centre("collectMultiplierBtn")}};
     const ScreenRun watching = At(1, "level_1_win.json", taps, kCollectFrame + kWatched);
     ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
     ASSERT_TRUE(watching.Button("adCloseBtn")) << watching.dump["buttons"].dump();
     EXPECT_TRUE(watching.Button("collectBtn") == nullptr || (*watching.Button("collectBtn"))["blocked"].get<bool>())
         << "the ad covers the screen";
-    taps.push_back({kCollectFrame + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    taps.push_back({kCollectFrame + kWatched + 1, watching.Centre("adCloseBtn")});
     // A second tap where the multiplier was, during the hide delay, pays nothing more.
-    taps.push_back({kCollectFrame + kWatched + 6, CentreOf(before, "collectMultiplierBtn")});
+    taps.push_back({kCollectFrame + kWatched + 6, before.Centre("collectMultiplierBtn")});
     const ScreenRun run = At(1, "level_1_win.json", taps, kCollectFrame + kWatched + 120);
     EXPECT_EQ(run.dump["ad"], nullptr);
     EXPECT_EQ(run.dump["player"]["softCurrency"], 3 * (coins + 100));
@@ -219,10 +161,10 @@ TEST_F(HouseAdsTest, TheFailedScreensSkipAdvancesWithoutCoins) {
     const ScreenRun before = At(7, "level_7_saw.json", {}, kSkipFrame - 1);
     ASSERT_EQ(before.dump["screen"], "LevelFailed") << before.log;
     ASSERT_TRUE(before.Button("skipBtn")) << before.dump["buttons"].dump();
-    std::vector<std::pair<int, hop::Json>> taps{{kSkipFrame, CentreOf(before, "skipBtn")}};
+    Taps taps{{kSkipFrame, before.Centre("skipBtn")}};
     const ScreenRun watching = At(7, "level_7_saw.json", taps, kSkipFrame + kWatched);
     ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
-    taps.push_back({kSkipFrame + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    taps.push_back({kSkipFrame + kWatched + 1, watching.Centre("adCloseBtn")});
     const ScreenRun run = At(7, "level_7_saw.json", taps, kSkipFrame + kWatched + 60);
     EXPECT_EQ(run.dump["player"]["softCurrency"], 0);
     EXPECT_EQ(run.dump["player"]["currentLevel"], 8);
@@ -252,10 +194,10 @@ TEST_F(HouseAdsTest, TheInLevelSkipIsOfferedAfterTooManyLaunchesAndSkipsTheLevel
     ASSERT_EQ(five.Count("ControlPin.Launch"), 5);
     ASSERT_TRUE(five.Button("inGameSkipBtn")) << five.dump["buttons"].dump();
 
-    std::vector<std::pair<int, hop::Json>> taps{{kTap, CentreOf(five, "inGameSkipBtn")}};
+    Taps taps{{kTap, five.Centre("inGameSkipBtn")}};
     const ScreenRun watching = AtInput(1, weak, taps, kTap + kWatched);
     ASSERT_EQ(watching.dump["ad"], "Rewarded") << watching.log;
-    taps.push_back({kTap + kWatched + 1, CentreOf(watching, "adCloseBtn")});
+    taps.push_back({kTap + kWatched + 1, watching.Centre("adCloseBtn")});
     const ScreenRun run = AtInput(1, weak, taps, kTap + kWatched + 30);
     EXPECT_EQ(run.Count("LevelComplete"), 1);
     EXPECT_EQ(run.Count("LoadNextLevel"), 1);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -59,14 +60,14 @@ TEST(SolverTest, FindsAOneLaunchLineThatTheGameReplaysToTheGoal) {
     const int frames = line["frames"].get<int>();
 
     // Replayed by the game itself, from the file, as a player's finger.
-    const std::string cmd = "'" + std::string(HOPLINE_BINARY) + "' --headless --level 1 --frames " +
-                            std::to_string(frames) + " --assets '" + AssetsWith(dir, "Level_1.json") + "' --save '" +
-                            dir.File("store") + "' --input '" + dir.File("line.json") + "' --dump-state '" +
-                            dir.File("dump") + "' 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    hop::Json dump;
-    ASSERT_TRUE(hop::ReadTextFile(dir.File("dump"), text));
-    ASSERT_TRUE(hop::ParseJson(text, dump, err)) << err;
+    const hoptest::GameRun replay = hoptest::RunGame({.level = 1,
+                                                      .frames = frames,
+                                                      .inputFile = dir.File("line.json"),
+                                                      .assets = AssetsWith(dir, "Level_1.json"),
+                                                      .trace = false});
+    ASSERT_EQ(replay.rc, 0) << replay.log;
+    const hop::Json& dump = replay.dump;
+    ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(dump["ball"]["state"], "Complete");
 }
 
