@@ -1,0 +1,2 @@
+// refused: a program on a header private to the platform.
+#include "platform/physics/PhysicsWorld.h"

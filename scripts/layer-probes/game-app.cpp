@@ -1,0 +1,2 @@
+// refused: the game on the programs above it.
+#include "app/App.h"

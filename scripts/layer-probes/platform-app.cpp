@@ -1,0 +1,2 @@
+// refused: the platform on the programs above it.
+#include "app/App.h"

@@ -1,0 +1,2 @@
+// refused: the platform on the game above it.
+#include "core/Hub.h"
