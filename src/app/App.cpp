@@ -125,6 +125,24 @@ void ApplyStartLevel() { Root::Scripts::PlayerProfile::SetCurrentLevel(g_startLe
 int32_t g_levelPlayed = 0;
 void OnLevelLoadedForDump(void*, int32_t level) { g_levelPlayed = level; }
 
+Json NameOrNull(const char* name) { return name ? Json(name) : Json(nullptr); }
+
+// The UI's part of the dump: "screen", "popup", "ad", "buttons" and "texts".
+void DumpUi(Json& j) {
+    using Root::Scripts::UI::UiStateDump;
+    const UiStateDump ui = UiStateDump::Dump();
+    j["screen"] = NameOrNull(ui.screen);
+    j["popup"] = NameOrNull(ui.popup);
+    j["ad"] = NameOrNull(ui.ad);
+    Json& buttons = j["buttons"] = Json::array();
+    for (const UiStateDump::Button& b : ui.buttons)
+        buttons.push_back({{"name", b.name},
+                           {"rect", {b.rect.min.x, b.rect.min.y, b.rect.Width(), b.rect.Height()}},
+                           {"blocked", b.blocked}});
+    Json& texts = j["texts"] = Json::array();
+    for (const UiStateDump::Text& t : ui.texts) texts.push_back({{"name", t.name}, {"text", t.text}});
+}
+
 // One JSON object: frames, game clock, the level being played, the ball, the player record and the UI.
 bool WriteStateDump(const std::string& file) {
     using Root::Scripts::PlayerProfile;
@@ -149,7 +167,7 @@ bool WriteStateDump(const std::string& file) {
     if (!record || !ParseJson(record->ToJson(), player, error)) player = nullptr;
     j["player"] = player;
     j["coinCollectedAtLevel"] = PlayerProfile::CoinCollectedAtLevel();
-    j.update(Root::Scripts::UI::UiStateDump::Dump());
+    DumpUi(j);
     j["audio"] = {{"masterVolume", Audio::EffectiveVolume()}};  // what is heard: 0 while an ad mutes
     j["haptics"] = {{"enabled", Haptics::Enabled()}};
     const Scene* scene = Engine::ActiveScene();

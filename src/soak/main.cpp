@@ -21,7 +21,6 @@
 #include "levels/ConfigBuilderManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
-#include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "ui/UiStateDump.h"
@@ -55,13 +54,9 @@ void OnLevelLoaded(void*, int32_t n) {
 
 // The centre of a reachable button of the screen shown, by name.
 bool FindButton(const char* name, hop::Vec2& at) {
-    hop::Json ui = Root::Scripts::UI::UiStateDump::Dump();
-    auto buttons = ui.find("buttons");
-    if (buttons == ui.end() || !buttons->is_array()) return false;
-    for (const hop::Json& b : *buttons) {
-        if (b.value("name", "") != name || b.value("blocked", true)) continue;
-        const hop::Json& r = b["rect"];
-        at = {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
+    for (const auto& b : Root::Scripts::UI::UiStateDump::Dump().buttons) {
+        if (b.name != name || b.blocked) continue;
+        at = {b.rect.min.x + b.rect.Width() / 2, b.rect.min.y + b.rect.Height() / 2};
         return true;
     }
     return false;

@@ -31,7 +31,7 @@ const char* ScreenDumpName(ScreenType type) {
 
 namespace {
 
-hop::Json ShownScreen() {
+const char* ShownScreen() {
     if (ScreenManager* m = ScreenManager::Instance())
         for (const hop::Ref<BaseScreen>& s : m->BaseScreenList())
             if (BaseScreen* screen = s.Get();
@@ -40,7 +40,7 @@ hop::Json ShownScreen() {
     return nullptr;
 }
 
-hop::Json ShownPopUp() {
+const char* ShownPopUp() {
     if (PopUpManager* m = PopUpManager::Instance())
         for (const hop::Ref<BasePopUp>& p : m->BasePopUpList())
             if (BasePopUp* popUp = p.Get(); popUp && popUp->IsShown() && hop::IsShownOnCanvas(*popUp->GetGameObject()))
@@ -48,42 +48,36 @@ hop::Json ShownPopUp() {
     return nullptr;
 }
 
-hop::Json Buttons() {
-    hop::Json out = hop::Json::array();
+void Buttons(std::vector<UiStateDump::Button>& out) {
     hop::Scene* scene = hop::Engine::ActiveScene();
-    if (!scene) return out;
+    if (!scene) return;
     std::vector<hop::Button*> buttons;
     scene->FindAll(buttons);
     for (hop::Button* b : buttons) {
         if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !hop::IsShownOnCanvas(*b->GetGameObject())) continue;
-        hop::UiRect r = hop::ScreenRectOf(*b->GetGameObject());
-        out.push_back({{"name", b->GetGameObject()->Name()},
-                       {"rect", {r.min.x, r.min.y, r.Width(), r.Height()}},
-                       {"blocked", hop::IsCovered(*b)}});
+        out.push_back({b->GetGameObject()->Name(), hop::ScreenRectOf(*b->GetGameObject()), hop::IsCovered(*b)});
     }
-    return out;
 }
 
-hop::Json Texts() {
-    hop::Json out = hop::Json::array();
+void Texts(std::vector<UiStateDump::Text>& out) {
     hop::UiSystem::Instance().Walk(
         [](void* ctx, const hop::UiVisit& v) {
             if (auto* t = dynamic_cast<const hop::Text*>(v.graphic))
-                static_cast<hop::Json*>(ctx)->push_back({{"name", t->GetGameObject()->Name()}, {"text", t->text}});
+                static_cast<std::vector<UiStateDump::Text>*>(ctx)->push_back({t->GetGameObject()->Name(), t->text});
         },
         &out);
-    return out;
 }
 
 }  // namespace
 
-hop::Json UiStateDump::Dump() {
-    const char* ad = ShowingAd ? ShowingAd() : nullptr;
-    return {{"screen", ShownScreen()},
-            {"popup", ShownPopUp()},
-            {"ad", ad ? hop::Json(ad) : hop::Json(nullptr)},
-            {"buttons", Buttons()},
-            {"texts", Texts()}};
+UiStateDump UiStateDump::Dump() {
+    UiStateDump d;
+    d.screen = ShownScreen();
+    d.popup = ShownPopUp();
+    d.ad = ShowingAd ? ShowingAd() : nullptr;
+    Buttons(d.buttons);
+    Texts(d.texts);
+    return d;
 }
 
 }  // namespace Root::Scripts::UI

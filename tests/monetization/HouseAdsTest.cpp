@@ -90,18 +90,19 @@ protected:
     }
     // The dump's button of that name: its centre, and whether a press there would reach it.
     static bool Button(const std::string& name, hop::Vec2* centre = nullptr, bool* blocked = nullptr) {
-        const hop::Json dump = UI::UiStateDump::Dump();
-        for (const hop::Json& b : dump["buttons"]) {
-            if (b["name"] != name) continue;
-            if (centre)
-                *centre = {b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2,
-                           b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2};
-            if (blocked) *blocked = b["blocked"].get<bool>();
+        for (const auto& b : UI::UiStateDump::Dump().buttons) {
+            if (b.name != name) continue;
+            if (centre) *centre = {b.rect.min.x + b.rect.Width() / 2, b.rect.min.y + b.rect.Height() / 2};
+            if (blocked) *blocked = b.blocked;
             return true;
         }
         return false;
     }
-    static hop::Json ShownAd() { return UI::UiStateDump::Dump()["ad"]; }
+    // The ad on screen, or "" when none is.
+    static std::string ShownAd() {
+        const char* ad = UI::UiStateDump::Dump().ad;
+        return ad ? ad : "";
+    }
 
     hoptest::TempDir dir;
     hop::HouseAdProvider* house = nullptr;
@@ -118,7 +119,7 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
     Hub::ShowRewarded.Raise(
         nullptr, [&] { ++early; }, "Skip");
     EXPECT_EQ(early, 1) << "nothing to display yet: the failure callback at once";
-    EXPECT_TRUE(ShownAd().is_null());
+    EXPECT_TRUE(ShownAd().empty());
     Frames(0.2f);
     EXPECT_TRUE(AdsController::IsRewardedLoaded());
     EXPECT_EQ(loadedNotices, 1);
@@ -150,7 +151,7 @@ TEST_F(HouseAdsTest, RewardedAdFillsOnGameTimeAndPaysOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(records.lines, (std::vector<std::string>{
                                      "AdStarted Rewarded Skip start",
                                      watch ? "AdWatch Rewarded Skip watched" : "AdWatch Rewarded Skip canceled"}));
-        EXPECT_TRUE(ShownAd().is_null());
+        EXPECT_TRUE(ShownAd().empty());
         EXPECT_FALSE(hop::Audio::Muted());
         EXPECT_EQ(hop::Audio::EffectiveVolume(), 1);
         EXPECT_FALSE(Button("adCloseBtn"));
@@ -178,7 +179,7 @@ TEST_F(HouseAdsTest, InterstitialCloseButtonComesAfterTwoSeconds) {
     Tap(close);
     EXPECT_EQ(records.lines, (std::vector<std::string>{"AdStarted Interstitial undefined start",
                                                        "AdWatch Interstitial undefined clicked"}));
-    EXPECT_TRUE(ShownAd().is_null());
+    EXPECT_TRUE(ShownAd().empty());
     // Dismissed: the next interstitial is asked for and shows once filled.
     Frames(0.6f);
     Hub::ShowInterstitial.Raise();
