@@ -28,6 +28,7 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Trace.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
@@ -186,7 +187,7 @@ int RunHeadless(const Options& o) {
                  : g_script.RecordedFrames() > 0 ? static_cast<int>(g_script.RecordedFrames())
                                                  : kHeadlessDefaultFrames;
     for (int i = 0; i < frames && !g_stopSignal; ++i) HeadlessFrame();
-    if (!o.screenshot.empty() && !RenderSystem::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
+    if (!o.screenshot.empty() && !FrameCapture::RenderOffscreenPng(540, 960, o.screenshot)) return 1;
     EndOfRun();
     return 0;
 }
@@ -240,7 +241,7 @@ int RunWindow(const Options& o) {
         DebugPanelView::Draw();
         ++frame;
         bool lastFrame = !running || (o.frames >= 0 && frame >= o.frames);
-        if (lastFrame && !o.screenshot.empty()) RenderSystem::SavePng(Window::Renderer(), v, o.screenshot);
+        if (lastFrame && !o.screenshot.empty()) FrameCapture::SavePng(Window::Renderer(), v, o.screenshot);
         auto beforePresent = Clock::now();
         Window::Present();
         auto afterPresent = Clock::now();

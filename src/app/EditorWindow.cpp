@@ -35,6 +35,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/View.h"
 #include "platform/render/Window.h"
@@ -600,7 +601,7 @@ void EditorView::MakeIcons() {
         cam->SetOrthographicSize(std::max((mx.y - mn.y) * 0.5f, (mx.x - mn.x) * 0.5f / aspect) * 1.15f + 0.05f);
         cam->GetTransform().SetPosition({(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, camAt.z});
         const std::string file = dir + "/" + e.uniqueId + ".png";
-        if (RenderSystem::RenderOffscreenPng(90, 160, file)) TextureOf(file);
+        if (FrameCapture::RenderOffscreenPng(90, 160, file)) TextureOf(file);
     }
     cam->SetOrthographicSize(size);
     cam->GetTransform().SetPosition(camAt);
@@ -893,7 +894,7 @@ int RunEditor(const Options& o) {
             bool running = view.Frame(dt);
             const bool lastFrame = !running || (o.frames >= 0 && frame + 1 >= o.frames);
             if (lastFrame && !o.screenshot.empty() &&
-                !RenderSystem::SavePng(Window::Renderer(), Window::GameViewport(), o.screenshot))
+                !FrameCapture::SavePng(Window::Renderer(), Window::GameViewport(), o.screenshot))
                 rc = 1;
             Window::Present();
             if (lastFrame) break;

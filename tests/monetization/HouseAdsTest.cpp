@@ -17,7 +17,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Time.h"
 #include "platform/net/WebRequest.h"
-#include "platform/render/RenderSystem.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/services/Audio.h"
 #include "platform/ui/Button.h"
 #include "support/AllocationCounter.h"
@@ -174,7 +174,7 @@ TEST_F(HouseAdsTest, InterstitialCloseButtonComesAfterTwoSeconds) {
     Frames(0.2f);
     hop::Vec2 close;
     ASSERT_TRUE(Button("adCloseBtn", &close));
-    if (const char* shot = std::getenv("HOPLINE_AD_SHOT")) hop::RenderSystem::RenderOffscreenPng(540, 960, shot);
+    if (const char* shot = std::getenv("HOPLINE_AD_SHOT")) hop::FrameCapture::RenderOffscreenPng(540, 960, shot);
     Tap(cta);
     Tap(close);
     EXPECT_EQ(records.lines, (std::vector<std::string>{"AdStarted Interstitial undefined start",

@@ -1,10 +1,11 @@
 #pragma once
 // Draws the active scene through an SDL renderer into the letterboxed game viewport: the main
 // camera's background, then every enabled renderer in layers by world z (farther first), then by
-// sorting order, then by creation.
+// sorting order, then by creation; then the UI, then the particles played over the UI.
+// The rooms it draws through: RenderContext (pictures, fonts, texts), WorldDrawing, ParticleDrawing,
+// SdlUiPainter; FrameCapture writes frames out (docs/rendering.md has the map).
 
 #include <memory>
-#include <string>
 
 #include "platform/render/View.h"
 
@@ -23,11 +24,6 @@ class RenderSystem {
 public:
     // Draws one frame of the active scene into viewport of renderer (whose whole output is cleared).
     static DrawStats Draw(SDL_Renderer* renderer, const Viewport& viewport);
-    // Writes the viewport's pixels (after Draw, before present) as a PNG; false on failure.
-    static bool SavePng(SDL_Renderer* renderer, const Viewport& viewport, const std::string& file);
-    // Headless: draws the active scene offscreen at width x height through SDL's software renderer
-    // and writes it as a PNG; false on failure.
-    static bool RenderOffscreenPng(int width, int height, const std::string& file);
     // Decodes texture at the start of the next Draw instead of when it is first drawn, so that the
     // pictures a level build brings cost the start-up frame rather than a frame in play.
     static void Preload(std::shared_ptr<Texture> texture);

@@ -15,7 +15,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/rope/Rope.h"
 #include "support/TestSupport.h"
 
@@ -57,7 +57,7 @@ TEST_F(GameScreenshotTest, LevelOneShowsTheBallAndTheRopeWhereTheyAre) {
     hoptest::RunFrames(40);
 
     const std::string file = dir_.File("level1.png");
-    ASSERT_TRUE(RenderSystem::RenderOffscreenPng(kW, kH, file));
+    ASSERT_TRUE(FrameCapture::RenderOffscreenPng(kW, kH, file));
     SDL_Surface* loaded = IMG_Load(file.c_str());
     ASSERT_NE(loaded, nullptr);
     SDL_Surface* pic = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);

@@ -9,7 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
+#include "platform/render/FrameCapture.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Text.h"
@@ -122,7 +122,7 @@ protected:
 
     std::string Shoot(const char* name) {
         std::string file = dir_.File(name);
-        EXPECT_TRUE(RenderSystem::RenderOffscreenPng(kW, kH, file));
+        EXPECT_TRUE(FrameCapture::RenderOffscreenPng(kW, kH, file));
         return file;
     }
     Vec2 Px(float x, float y) const { return view_.WorldToPixel({x, y}); }
@@ -264,7 +264,7 @@ TEST(FittedTextTest, AShrunkTextStaysInsideItsBox) {
         text->shrinkToFit = c.shrink;
         text->minFontSize = 8;
         std::string file = dir.File(std::string("fit") + (c.wrap ? "w" : "") + (c.shrink ? "s" : "") + ".png");
-        ASSERT_TRUE(RenderSystem::RenderOffscreenPng(kW, kH, file));
+        ASSERT_TRUE(FrameCapture::RenderOffscreenPng(kW, kH, file));
         Picture shot(file);
         ASSERT_TRUE(shot.Ok());
         int outside = 0, inside = 0;
