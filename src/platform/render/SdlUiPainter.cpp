@@ -53,8 +53,8 @@ void SdlUiPainter::TexturedFan(const Vec2* points, const Vec2* uvs, int n, const
     }
 }
 
-void SdlUiPainter::Label(uint64_t key, const std::string& text, const Font& font, float fontSize,
-                         TextAnchor alignment, const UiRect& box, Color color) {
+void SdlUiPainter::Label(uint64_t key, const std::string& text, const Font& font, float fontSize, TextAnchor alignment,
+                         const UiRect& box, Color color) {
     DrawText(key, text, font, fontSize, alignment, box, color, PixelsFor(fontSize), 0);
 }
 

@@ -1,3 +1,5 @@
+// The data-file fields of the four renderer kinds (their headers declare them) and their registration
+// by name, so that scenes and templates can make them.
 #include "platform/engine/Fields.h"
 #include "platform/engine/Registry.h"
 #include "platform/render/LineRenderer.h"
