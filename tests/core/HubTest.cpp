@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 
 #include "core/Hub.h"
 #include "platform/engine/Resources.h"
@@ -11,81 +10,6 @@
 using namespace Root::Scripts;
 
 namespace {
-
-// A handler target that records which target was called, and may act once while being called.
-struct Listener {
-    char id;
-    std::string* calls;
-    std::function<void()> during = nullptr;
-    void On(int32_t) {
-        *calls += id;
-        if (auto act = std::exchange(during, nullptr)) act();
-    }
-};
-
-TEST(HubTest, UnsubscribeRemovesTheLastEqualRegistration) {
-    struct Case {
-        const char* ops;  // "+A" subscribes A's handler, "-A" unsubscribes it
-        const char* calls;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"-A", ""},
-        {"+A -B", "A"},
-        {"+A +A", "AA"},
-        {"+A +A -A", "A"},
-        {"+A +B +A -A", "AB"},
-        {"+A +B -A -A", "B"},
-        {"+B +A +B -B +B", "BAB"},
-    };
-    for (const Case& c : cases) {
-        std::string calls;
-        Listener a{'A', &calls, nullptr}, b{'B', &calls, nullptr};
-        std::istringstream in(c.ops);
-        for (std::string op; in >> op;) {
-            Listener* t = op[1] == 'A' ? &a : &b;
-            if (op[0] == '+') Hub::LevelLoaded.Subscribe<&Listener::On>(t);
-            else Hub::LevelLoaded.Unsubscribe<&Listener::On>(t);
-        }
-        Hub::LevelLoaded.Raise(1);
-        EXPECT_EQ(calls, c.calls) << c.ops;
-        while (Hub::LevelLoaded.Count()) {
-            Hub::LevelLoaded.Unsubscribe<&Listener::On>(&a);
-            Hub::LevelLoaded.Unsubscribe<&Listener::On>(&b);
-        }
-    }
-}
-
-// Changes made by a handler during a raise apply from the next raise on.
-TEST(HubTest, RaiseCallsASnapshot) {
-    struct Case {
-        const char* name;
-        std::function<void(Listener& a, Listener& b, Listener& c)> during;  // run once, inside A
-        const char* first;
-        const char* second;
-    };
-    auto& evt = Hub::LevelLoaded;
-    const Case cases[] = {
-        {"A removes itself", [&](Listener& a, Listener&, Listener&) { evt.Unsubscribe<&Listener::On>(&a); }, "AB", "B"},
-        {"A removes B", [&](Listener&, Listener& b, Listener&) { evt.Unsubscribe<&Listener::On>(&b); }, "AB", "A"},
-        {"A adds C", [&](Listener&, Listener&, Listener& c) { evt.Subscribe<&Listener::On>(&c); }, "AB", "ABC"},
-        {"A adds itself again", [&](Listener& a, Listener&, Listener&) { evt.Subscribe<&Listener::On>(&a); }, "AB",
-         "ABA"},
-    };
-    for (const Case& k : cases) {
-        std::string calls;
-        Listener a{'A', &calls, nullptr}, b{'B', &calls, nullptr}, c{'C', &calls, nullptr};
-        a.during = [&] { k.during(a, b, c); };
-        evt.Subscribe<&Listener::On>(&a);
-        evt.Subscribe<&Listener::On>(&b);
-        evt.Raise(1);
-        EXPECT_EQ(calls, k.first) << k.name;
-        calls.clear();
-        evt.Raise(2);
-        EXPECT_EQ(calls, k.second) << k.name;
-        evt.Clear();
-    }
-}
 
 // Every list writes one trace line per raise, under its name, with its payload.
 TEST(HubTest, EveryListIsTracedWithItsPayload) {

@@ -31,7 +31,7 @@ public:
 };
 HOP_REGISTER_COMPONENT(Probe);
 
-class LifecycleTest : public ::testing::Test {
+class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_calls.clear();
@@ -41,7 +41,7 @@ protected:
     hoptest::TempDir dir_;
 };
 
-TEST_F(LifecycleTest, CreatedAndEnabledAtInstantiateFirstFrameBeforeFrame) {
+TEST_F(ComponentTest, CreatedAndEnabledAtInstantiateFirstFrameBeforeFrame) {
     dir_.Write("t/A.json", R"({"name":"A","components":[{"type":"Probe","tag":"a"}]})");
     auto t = Resources::Load<Template>("t/A");
     ASSERT_TRUE(t);
@@ -53,7 +53,7 @@ TEST_F(LifecycleTest, CreatedAndEnabledAtInstantiateFirstFrameBeforeFrame) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.created", "a.enabled", "a.first", "a.frame", "a.frame"}));
 }
 
-TEST_F(LifecycleTest, RemovalMakesHandlesAbsentAtOnce) {
+TEST_F(ComponentTest, RemovalMakesHandlesAbsentAtOnce) {
     GameObject* o = Engine::ActiveScene()->CreateObject("X");
     Probe* p = o->AddComponent<Probe>();
     Ref<Probe> rp = p;
@@ -84,7 +84,7 @@ public:
     }
 };
 
-TEST_F(LifecycleTest, SecondSingletonRemovesItselfAndRemovedInstanceIsAbsent) {
+TEST_F(ComponentTest, SecondSingletonRemovesItselfAndRemovedInstanceIsAbsent) {
     hop::Scene* s = hop::Engine::ActiveScene();
     hop::GameObject* a = s->CreateObject("A");
     Solo* first = a->AddComponent<Solo>();

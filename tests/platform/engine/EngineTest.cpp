@@ -25,7 +25,7 @@ struct Recording : hop::EngineSystem {
     std::function<void()> onBegin;
 };
 
-TEST(SystemsTest, ASystemAddedOrRemovedDuringAWalkJoinsOrLeavesWhenItEnds) {
+TEST(EngineTest, ASystemAddedOrRemovedDuringAWalkJoinsOrLeavesWhenItEnds) {
     hoptest::ResetEngine();
     g_calls.clear();
     // Many systems, so that adding one during the walk would reallocate the list under it.

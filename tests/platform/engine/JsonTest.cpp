@@ -1,0 +1,249 @@
+#include "platform/engine/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+using namespace hop;
+
+namespace {
+
+struct Range {
+    float low = 0, high = 1;
+    void Fields(FieldVisitor& v) {
+        v("low", low);
+        v("high", high);
+    }
+};
+
+enum class Shape { Circle, Box };
+
+struct Settings {
+    bool on = false;
+    int32_t count = 7;
+    int64_t big = 0;
+    float power = 1.5f;
+    double exact = 0;
+    std::string label = "x";
+    Vec2 size;
+    Vec3 at;
+    Quat turn;
+    Color tint;
+    Shape shape = Shape::Circle;
+    Range range;
+    std::vector<int32_t> steps;
+    std::vector<Range> bands;
+    void Fields(FieldVisitor& v) {
+        v("on", on);
+        v("count", count);
+        v("big", big);
+        v("power", power);
+        v("exact", exact);
+        v("label", label);
+        v("size", size);
+        v("at", at);
+        v("turn", turn);
+        v("tint", tint);
+        v("shape", shape);
+        v("range", range);
+        v("steps", steps);
+        v("bands", bands);
+    }
+};
+
+Json Parse(const std::string& text) {
+    Json j;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, j, error)) << error;
+    return j;
+}
+
+// The reader's message for text, "" when it reads.
+std::string ReadError(const std::string& text, Settings& s) {
+    Json j = Parse(text);
+    try {
+        JsonReader r(j, "Level.json");
+        s.Fields(r);
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(JsonTest, ReadsEveryKindOfFieldAndKeepsDefaultsForMissingOnes) {
+    Settings s;
+    ASSERT_EQ(ReadError(R"({"on": true, "big": 5000000000, "exact": 0.1, "label": "Saw", "size": [1, 2],
+        "at": [3, 4], "turn": 90, "tint": "#ff000080", "shape": 1, "range": {"high": 5},
+        "steps": [1, 2, 3], "bands": [{"low": 2}, {}], "power": null})",
+                        s),
+              "");
+    EXPECT_TRUE(s.on);
+    EXPECT_EQ(s.count, 7) << "missing keeps its default";
+    EXPECT_EQ(s.power, 1.5f) << "null keeps its default";
+    EXPECT_EQ(s.big, 5000000000);
+    EXPECT_EQ(s.exact, 0.1);
+    EXPECT_EQ(s.label, "Saw");
+    EXPECT_EQ(s.size, (Vec2{1, 2}));
+    EXPECT_EQ(s.at, (Vec3{3, 4, 0})) << "two numbers are x and y";
+    EXPECT_NEAR(s.turn.EulerAngles().z, 90, 1e-3f) << "a single number is the z angle";
+    EXPECT_EQ(s.tint, (Color{1, 0, 0, 128 / 255.0f}));
+    EXPECT_EQ(s.shape, Shape::Box);
+    EXPECT_EQ(s.range.low, 0);
+    EXPECT_EQ(s.range.high, 5);
+    EXPECT_EQ(s.steps, (std::vector<int32_t>{1, 2, 3}));
+    ASSERT_EQ(s.bands.size(), 2u);
+    EXPECT_EQ(s.bands[0].low, 2);
+    EXPECT_EQ(s.bands[1].high, 1);
+}
+
+// Every error names the file and the JSON pointer of the bad value, then says what was expected.
+TEST(JsonTest, WrongValuesAreErrorsNamingThePlace) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"on": 1})", "Level.json: /on: expected true or false"},
+        {R"({"count": "3"})", "Level.json: /count: expected a number"},
+        {R"({"count": 2.5})", "Level.json: /count: expected a whole number"},
+        {R"({"count": 3000000000})", "Level.json: /count: number out of range"},
+        {R"({"count": -2147483649})", "Level.json: /count: number out of range"},
+        {R"({"count": 2147483648.0})", "Level.json: /count: number out of range"},
+        {R"({"big": 1e19})", "Level.json: /big: number out of range"},
+        {R"({"big": 18446744073709551615})", "Level.json: /big: number out of range"},
+        {R"({"power": 1e39})", "Level.json: /power: number out of range"},
+        {R"({"label": 4})", "Level.json: /label: expected a text"},
+        {R"({"size": [1]})", "Level.json: /size: expected [x, y]"},
+        {R"({"at": [1, 2, 3, 4]})", "Level.json: /at: expected [x, y] or [x, y, z]"},
+        {R"({"at": [1, "2"]})", "Level.json: /at: expected [x, y] or [x, y, z]"},
+        {R"({"at": [1, 1e39]})", "Level.json: /at: number out of range"},
+        {R"({"turn": [1, 2]})", "Level.json: /turn: expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]"},
+        {R"({"tint": "#ff00"})", "Level.json: /tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\""},
+        {R"({"tint": [1, 0]})", "Level.json: /tint: expected a colour \"#rrggbb\" or [r, g, b, a]"},
+        {R"({"range": [0, 1]})", "Level.json: /range: expected an object { ... }"},
+        {R"({"range": {"high": true}})", "Level.json: /range/high: expected a number"},
+        {R"({"steps": 3})", "Level.json: /steps: expected a list [ ... ]"},
+        {R"({"steps": [1, 2, 0.5]})", "Level.json: /steps/2: expected a whole number"},
+        {R"({"bands": [{}, {"low": "a"}]})", "Level.json: /bands/1/low: expected a number"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        EXPECT_EQ(ReadError(c.text, s), c.error) << c.text;
+    }
+}
+
+TEST(JsonTest, KeysNoFieldAskedForAreReported) {
+    Json j = Parse(R"({"count": 1, "cuont": 2, "type": "Saw", "range": {"hgih": 1}})");
+    JsonReader r(j, "f");
+    Settings s;
+    s.Fields(r);
+    std::vector<std::string> unknown;
+    r.UnknownKeys(unknown, {"type"});
+    EXPECT_EQ(unknown, std::vector<std::string>{"cuont"}) << "nested objects are their own readers' business";
+}
+
+// Object references need a place to be recorded; without one they are an error, not silently dropped.
+TEST(JsonTest, ObjectReferencesAreRecordedOrRefused) {
+    struct Holder {
+        Ref<GameObject> target;
+        void Fields(FieldVisitor& v) { v("target", target); }
+    } h;
+    Json j = Parse(R"({"target": "../Pin"})");
+    std::vector<PendingRef> refs;
+    JsonReader withRefs(j, "t.json", &refs);
+    h.Fields(withRefs);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].path, "../Pin");
+    EXPECT_EQ(refs[0].where, "t.json: /target");
+
+    JsonReader without(j, "t.json");
+    std::string error;
+    try {
+        h.Fields(without);
+    } catch (const DataError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "t.json: /target: object references are not allowed here");
+}
+
+TEST(JsonTest, ParseErrorsGiveLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* start;  // how the error begins
+    };
+    const Case cases[] = {
+        {"{\n  \"a\": 1,\n  \"b\": }", "line 3, column 8: "},
+        {"[1, 2", "line 1, column 6: "},
+        {"", "line 1, column 1: "},
+        {"{\"a\": 1e400}", "line 1, column 7: number overflow"},
+    };
+    for (const Case& c : cases) {
+        Json j = 5;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, j, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.start, 0), 0u) << error;
+        EXPECT_TRUE(j.is_null()) << "a failed parse leaves nothing half-read";
+    }
+}
+
+TEST(JsonTest, LoadingAFileNamesItInEveryError) {
+    hoptest::TempDir dir;
+    dir.Write("bad.json", "{\"a\": tru}");
+    dir.Write("good.json", "{\"a\": true}");
+    Json j;
+    std::string error;
+    EXPECT_TRUE(LoadJsonFile(dir.File("good.json"), j, error));
+    EXPECT_EQ(j["a"], true);
+    EXPECT_FALSE(LoadJsonFile(dir.File("bad.json"), j, error));
+    EXPECT_EQ(error.rfind(dir.File("bad.json") + ": line 1, column ", 0), 0u) << error;
+    EXPECT_FALSE(LoadJsonFile(dir.File("none.json"), j, error));
+    EXPECT_EQ(error, dir.File("none.json") + ": cannot be read (No such file or directory)");
+    EXPECT_FALSE(LoadJsonFile(dir.Path(), j, error));
+    EXPECT_EQ(error, dir.Path() + ": cannot be read (a folder, not a file)");
+}
+
+// What the writer makes, the reader reads back to the same values.
+TEST(JsonTest, WrittenSettingsReadBackTheSame) {
+    Settings out;
+    out.on = true;
+    out.count = -3;
+    out.big = -5000000000;
+    out.power = 0.1f;
+    out.exact = 1.0 / 3;
+    out.label = "a \"quoted\" name";
+    out.size = {1.5f, -2};
+    out.at = {1, 2, 3};
+    out.turn = Quat::Euler(10, 20, 30);
+    out.tint = {0.25f, 0.5f, 0.75f, 1};
+    out.shape = Shape::Box;
+    out.range = {-1, 4};
+    out.steps = {5, 6};
+    out.bands = {{1, 2}, {3, 4}};
+    JsonWriter w;
+    out.Fields(w);
+    Json text = Parse(w.Result().dump());
+    Settings in;
+    JsonReader r(text, "round trip");
+    in.Fields(r);
+    EXPECT_EQ(in.on, out.on);
+    EXPECT_EQ(in.count, out.count);
+    EXPECT_EQ(in.big, out.big);
+    EXPECT_EQ(in.power, out.power);
+    EXPECT_EQ(in.exact, out.exact);
+    EXPECT_EQ(in.label, out.label);
+    EXPECT_EQ(in.size, out.size);
+    EXPECT_EQ(in.at, out.at);
+    EXPECT_NEAR(Quat::Angle(in.turn, out.turn), 0, 1e-3f);
+    EXPECT_EQ(in.tint, out.tint);
+    EXPECT_EQ(in.shape, out.shape);
+    EXPECT_EQ(in.range.low, -1);
+    EXPECT_EQ(in.range.high, 4);
+    EXPECT_EQ(in.steps, out.steps);
+    ASSERT_EQ(in.bands.size(), 2u);
+    EXPECT_EQ(in.bands[1].low, 3);
+}
+
+}  // namespace
