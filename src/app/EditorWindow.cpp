@@ -66,9 +66,11 @@ public:
     bool changed = false;
 
     void Value(const char* n, bool& v) override { changed |= ImGui::Checkbox(n, &v); }
-    void Value(const char* n, int32_t& v) override {
-        if (std::string_view(n) == "prefabType") ImGui::LabelText(n, "%d", v);
-        else changed |= ImGui::DragInt(n, &v, 0.1f);
+    void Value(const char* n, int32_t& v) override { changed |= ImGui::DragInt(n, &v, 0.1f); }
+    // A level's only enum is prefabType, which selects the template with uniqueId.
+    void Enum(const char* n, int32_t& v, std::span<const char* const> names) override {
+        if (v >= 0 && static_cast<size_t>(v) < names.size()) ImGui::LabelText(n, "%s", names[static_cast<size_t>(v)]);
+        else ImGui::LabelText(n, "%d", v);
     }
     void Value(const char* n, int64_t& v) override { ImGui::LabelText(n, "%lld", static_cast<long long>(v)); }
     void Value(const char* n, float& v) override { changed |= ImGui::DragFloat(n, &v, 0.01f, 0, 0, "%.3f"); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Resources.h"
 
@@ -16,6 +17,10 @@ class BackgroundData;
 
 // The group an item belongs to; selects the parent of its clone.
 enum class PrefabType : int32_t { Undefined = 0, Trampoline = 1, InteractiveElement = 2, Platform = 3 };
+
+constexpr const char* kPrefabTypeNames[] = {"Undefined", "Trampoline", "InteractiveElement", "Platform"};
+static_assert(hop::NamesEveryValue(kPrefabTypeNames, PrefabType::Platform));
+constexpr std::span<const char* const> EnumNames(PrefabType) { return kPrefabTypeNames; }
 
 // Whether a value read from data names one of the four groups.
 constexpr bool IsKnownPrefabType(PrefabType t) { return static_cast<int32_t>(t) >= 0 && static_cast<int32_t>(t) <= 3; }

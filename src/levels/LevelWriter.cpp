@@ -51,6 +51,8 @@ public:
     void Value(const char* n, hop::Vec2& v) override { Put(n, List({v.x, v.y})); }
     void Value(const char* n, hop::Vec3& v) override { Put(n, List({v.x, v.y, v.z})); }
     void Value(const char* n, hop::Color& v) override { Put(n, List({v.r, v.g, v.b, v.a})); }
+    // prefabType stays a number, as the level format has it (the reader takes a name as well).
+    void Enum(const char* n, int32_t& v, std::span<const char* const>) override { Value(n, v); }
     void Value(const char* n, hop::Quat& q) override {
         const hop::Vec3 e = q.EulerAngles();
         const double x = Wrap(e.x), y = Wrap(e.y), z = Wrap(e.z);

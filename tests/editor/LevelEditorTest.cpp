@@ -16,6 +16,7 @@ using Root::Scripts::PlayerProfile;
 using Root::Scripts::Editor::LevelEditor;
 using Root::Scripts::Levels::ConfigBuilderManager;
 using Root::Scripts::Levels::LevelConfig;
+using Root::Scripts::Levels::PrefabType;
 using Root::Scripts::Levels::WriteLevelText;
 
 namespace {
@@ -77,6 +78,26 @@ TEST_F(LevelEditorTest, SavingALevelAndLoadingItForPlayGivesTheSameLevelAndTheSa
         ASSERT_TRUE(editor->Save(error)) << error;
         EXPECT_EQ(Read(editor->SaveFile()), saved);
     }
+}
+
+TEST(LevelWriterTest, PrefabTypeIsReadByNameOrNumberAndWrittenAsTheLevelFormatsNumber) {
+    hoptest::TempDir dir;
+    dir.Write("Level_1.json", R"({"ItemDataList": [{"prefabType": "Trampoline", "uniqueId": "Trampoline"},
+                                                    {"prefabType": 3, "uniqueId": "Wall"}]})");
+    std::string error;
+    LevelConfig read;
+    ASSERT_TRUE(read.LoadFile(dir.File("Level_1.json"), error)) << error;
+    const std::string text = WriteLevelText(read);
+    EXPECT_NE(text.find(R"({"prefabType": 1, "uniqueId": "Trampoline")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({"prefabType": 3, "uniqueId": "Wall")"), std::string::npos) << text;
+
+    dir.Write("Level_2.json", text);
+    LevelConfig again;
+    ASSERT_TRUE(again.LoadFile(dir.File("Level_2.json"), error)) << error;
+    ASSERT_EQ(again.ItemDataList.size(), 2u);
+    EXPECT_EQ(again.ItemDataList[0].PrefabType(), PrefabType::Trampoline);
+    EXPECT_EQ(again.ItemDataList[1].PrefabType(), PrefabType::Platform);
+    EXPECT_EQ(WriteLevelText(again), text);
 }
 
 TEST_F(LevelEditorTest, EveryTemplatePlacedComesBackFromItsFileWithItsSettingsRecords) {

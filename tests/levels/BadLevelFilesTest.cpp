@@ -67,6 +67,13 @@ TEST_F(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
          R"({"ItemDataList": [{"uniqueId": "Coin", "scale": [3.5e38, 1, 1]}]})",
          {"Level_2.json", "/ItemDataList/0/scale: number out of range"},
          2},
+        {"an unknown prefabType name",
+         "Level_2.json",
+         R"({"ItemDataList": [{"prefabType": "Trampolin", "uniqueId": "Coin"}]})",
+         {"Level_2.json",
+          "/ItemDataList/0/prefabType: unknown name \"Trampolin\"; expected one of Undefined, "
+          "Trampoline, InteractiveElement, Platform"},
+         2},
         {"a whole number out of range",
          "Level_2.json",
          R"({"ItemDataList": [{"prefabType": 3e9, "uniqueId": "Coin"}]})",

@@ -2,7 +2,8 @@
 // FieldVisitor: one declaration of a type's settings serves loading, saving and inspection.
 //
 //   void Fields(FieldVisitor& v) override {
-//       v("launchPower", launchPower);     // numbers, bools, strings, Vec2/Vec3/Quat/Color, enums
+//       v("launchPower", launchPower);     // numbers, bools, strings, Vec2/Vec3/Quat/Color
+//       v("shape", shape);                 // enums with EnumNames (EnumNames.h): "Circle" or its number
 //       v("target", target);               // Ref<GameObject> or Ref<SomeComponent>: a path such as "../Pin"
 //       v("prefab", prefab);               // std::shared_ptr<Template> or another asset: "templates/Ball"
 //       v("items", items);                 // std::vector of any of these, or of structs with Fields()
@@ -11,10 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
@@ -60,8 +63,9 @@ public:
     void operator()(const char* name, T& value) {
         using U = std::remove_cv_t<T>;
         if constexpr (std::is_enum_v<U>) {
+            static_assert(HasEnumNames<U>, "declare EnumNames(E) beside the enum, so files can name its values");
             int32_t i = static_cast<int32_t>(value);
-            Value(name, i);
+            Enum(name, i, EnumNames(value));
             value = static_cast<U>(i);
         } else if constexpr (IsVector<U>::value) {
             size_t n = value.size();
@@ -105,6 +109,11 @@ public:
     virtual void Value(const char* name, Vec3& v) = 0;
     virtual void Value(const char* name, Quat& v) = 0;
     virtual void Value(const char* name, Color& v) = 0;
+    // names[i] names the value i. Visitors that keep numbers (the level files' prefabType) leave this as is.
+    virtual void Enum(const char* name, int32_t& v, std::span<const char* const> names) {
+        (void)names;
+        Value(name, v);
+    }
     virtual void ObjectRef(const char* name, RefSlot slot) = 0;
     // Reads or writes an asset path; returns true when a path was read.
     virtual bool AssetPath(const char* name, std::string& path) = 0;

@@ -230,6 +230,25 @@ void JsonReader::Value(const char* name, Color& v) {
     v = {f[0], f[1], f[2], f[3]};
 }
 
+void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const> names) {
+    const Json* j = Child(name);
+    if (!j) return;
+    if (j->is_number()) {
+        Number(name, v);
+        return;
+    }
+    std::string list;
+    for (const char* n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+    if (!j->is_string()) Throw(name, "expected one of " + list + " (or its number)");
+    const std::string& given = j->get_ref<const std::string&>();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (given == names[i]) {
+            v = static_cast<int32_t>(i);
+            return;
+        }
+    Throw(name, "unknown name \"" + given + "\"; expected one of " + list);
+}
+
 void JsonReader::ObjectRef(const char* name, RefSlot slot) {
     const Json* j = Child(name);
     if (!j) return;
@@ -296,6 +315,11 @@ void JsonWriter::Put(const char* name, Json value) {
     Json& top = stack_.empty() ? root_ : *stack_.back();
     if (name) top[name] = std::move(value);
     else top.push_back(std::move(value));
+}
+
+void JsonWriter::Enum(const char* name, int32_t& v, std::span<const char* const> names) {
+    if (v >= 0 && static_cast<size_t>(v) < names.size()) Put(name, names[static_cast<size_t>(v)]);
+    else Put(name, v);
 }
 
 void JsonWriter::Value(const char* name, Quat& v) { Put(name, Json::array({v.x, v.y, v.z, v.w})); }

@@ -46,6 +46,8 @@ public:
     void Value(const char* name, Vec3& v) override;
     void Value(const char* name, Quat& v) override;
     void Value(const char* name, Color& v) override;
+    // A name from names (exact), or any whole number (kept as it is: callers check the range they need).
+    void Enum(const char* name, int32_t& v, std::span<const char* const> names) override;
     void ObjectRef(const char* name, RefSlot slot) override;
     bool AssetPath(const char* name, std::string& path) override;
     bool BeginStruct(const char* name) override;
@@ -100,6 +102,8 @@ public:
     void Value(const char* name, Vec3& v) override { Put(name, Json::array({v.x, v.y, v.z})); }
     void Value(const char* name, Quat& v) override;
     void Value(const char* name, Color& v) override { Put(name, Json::array({v.r, v.g, v.b, v.a})); }
+    // The name; a number that has none stays a number.
+    void Enum(const char* name, int32_t& v, std::span<const char* const> names) override;
     void ObjectRef(const char* name, RefSlot slot) override;
     bool AssetPath(const char* name, std::string& path) override;
     bool BeginStruct(const char* name) override;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Math.h"
 
 namespace hop {
@@ -40,10 +41,18 @@ enum class ParticleShape : int32_t {
     Sphere,  // 3D: outward in every direction, from within `radius`
 };
 
+constexpr const char* kParticleShapeNames[] = {"Cone", "Fan", "Circle", "Sphere"};
+static_assert(NamesEveryValue(kParticleShapeNames, ParticleShape::Sphere));
+constexpr std::span<const char* const> EnumNames(ParticleShape) { return kParticleShapeNames; }
+
 enum class SimulationSpace : int32_t {
     Local,  // particles move with the emitter object
     World,  // particles stay where they were emitted
 };
+
+constexpr const char* kSimulationSpaceNames[] = {"Local", "World"};
+static_assert(NamesEveryValue(kSimulationSpaceNames, SimulationSpace::World));
+constexpr std::span<const char* const> EnumNames(SimulationSpace) { return kSimulationSpaceNames; }
 
 enum class ParticleStop : int32_t {
     StopEmitting,          // alive particles live out their lifetime

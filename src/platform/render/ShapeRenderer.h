@@ -12,11 +12,16 @@
 
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/Renderer.h"
 
 namespace hop {
 
 enum class ShapeKind : int32_t { Circle = 0, Ellipse, Box, RoundedBox, Capsule, Polygon, Ring };
+
+constexpr const char* kShapeKindNames[] = {"Circle", "Ellipse", "Box", "RoundedBox", "Capsule", "Polygon", "Ring"};
+static_assert(NamesEveryValue(kShapeKindNames, ShapeKind::Ring));
+constexpr std::span<const char* const> EnumNames(ShapeKind) { return kShapeKindNames; }
 
 class ShapeRenderer final : public Renderer {
 public:

@@ -5,11 +5,16 @@
 
 #include <memory>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/Renderer.h"
 
 namespace hop {
 
 enum class SpriteDrawMode : int32_t { Simple = 0, Tiled = 1 };
+
+constexpr const char* kSpriteDrawModeNames[] = {"Simple", "Tiled"};
+static_assert(NamesEveryValue(kSpriteDrawModeNames, SpriteDrawMode::Tiled));
+constexpr std::span<const char* const> EnumNames(SpriteDrawMode) { return kSpriteDrawModeNames; }
 
 class SpriteRenderer final : public Renderer {
 public:

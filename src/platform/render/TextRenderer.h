@@ -6,11 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/Renderer.h"
 
 namespace hop {
 
 enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+
+constexpr const char* kTextAlignmentNames[] = {"Left", "Center", "Right"};
+static_assert(NamesEveryValue(kTextAlignmentNames, TextAlignment::Right));
+constexpr std::span<const char* const> EnumNames(TextAlignment) { return kTextAlignmentNames; }
 
 class TextRenderer final : public Renderer {
 public:

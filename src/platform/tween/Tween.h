@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/tween/Ease.h"
 
 namespace hop {
@@ -31,6 +32,10 @@ enum class RotateMode : int32_t {
 };
 
 enum class PathType : int32_t { Linear, CatmullRom };
+
+constexpr const char* kPathTypeNames[] = {"Linear", "CatmullRom"};
+static_assert(NamesEveryValue(kPathTypeNames, PathType::CatmullRom));
+constexpr std::span<const char* const> EnumNames(PathType) { return kPathTypeNames; }
 // How a path tween turns its object when a look-ahead is set (SetLookAhead); Ignore never turns it.
 enum class PathMode : int32_t {
     Ignore,
@@ -38,6 +43,10 @@ enum class PathMode : int32_t {
     TopDown2D,       // turns about y only, forward along the path in the x-z plane
     Sidescroller2D,  // turns about z only, right (+x) along the path in the x-y plane
 };
+
+constexpr const char* kPathModeNames[] = {"Ignore", "Full3D", "TopDown2D", "Sidescroller2D"};
+static_assert(NamesEveryValue(kPathModeNames, PathMode::Sidescroller2D));
+constexpr std::span<const char* const> EnumNames(PathMode) { return kPathModeNames; }
 
 namespace tween_detail {
 struct Api;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -20,6 +21,14 @@ namespace hop {
 
 enum class ImageType : int32_t { Simple = 0, Filled = 1, Sliced = 2 };
 enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+
+constexpr const char* kImageTypeNames[] = {"Simple", "Filled", "Sliced"};
+static_assert(NamesEveryValue(kImageTypeNames, ImageType::Sliced));
+constexpr std::span<const char* const> EnumNames(ImageType) { return kImageTypeNames; }
+
+constexpr const char* kFillMethodNames[] = {"Horizontal", "Vertical", "Radial360"};
+static_assert(NamesEveryValue(kFillMethodNames, FillMethod::Radial360));
+constexpr std::span<const char* const> EnumNames(FillMethod) { return kFillMethodNames; }
 
 // A convex-or-star-shaped polygon drawn as a triangle fan from points[0], with texture coordinates.
 struct UiFan {

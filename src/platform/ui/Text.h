@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 
@@ -32,6 +33,11 @@ enum class TextAnchor : int32_t {
     LowerCenter,
     LowerRight,
 };
+
+constexpr const char* kTextAnchorNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                            "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
+static_assert(NamesEveryValue(kTextAnchorNames, TextAnchor::LowerRight));
+constexpr std::span<const char* const> EnumNames(TextAnchor) { return kTextAnchorNames; }
 
 class Text : public Graphic {
 public:

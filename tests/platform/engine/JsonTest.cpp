@@ -20,6 +20,8 @@ struct Range {
 };
 
 enum class Shape { Circle, Box };
+constexpr const char* kShapeNames[] = {"Circle", "Box"};
+constexpr std::span<const char* const> EnumNames(Shape) { return kShapeNames; }
 
 struct Settings {
     bool on = false;
@@ -244,6 +246,82 @@ TEST(JsonTest, WrittenSettingsReadBackTheSame) {
     EXPECT_EQ(in.steps, out.steps);
     ASSERT_EQ(in.bands.size(), 2u);
     EXPECT_EQ(in.bands[1].low, 3);
+}
+
+enum class Shade : int32_t { Light, Dark, Clear };
+constexpr const char* kShadeNames[] = {"Light", "Dark", "Clear"};
+static_assert(NamesEveryValue(kShadeNames, Shade::Clear));
+constexpr std::span<const char* const> EnumNames(Shade) { return kShadeNames; }
+
+struct Paint {
+    Shade shade = Shade::Light;
+    std::vector<Shade> layers;
+    void Fields(FieldVisitor& v) {
+        v("shade", shade);
+        v("layers", layers);
+    }
+};
+
+// Reads text into a Paint; the error text, "" when it reads.
+std::string Read(const std::string& text, Paint& out) {
+    Json j;
+    std::string error;
+    if (!ParseJson(text, j, error)) return error;
+    try {
+        JsonReader r(j, "paint.json");
+        out.Fields(r);
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(JsonTest, AnEnumIsReadByItsExactNameOrByItsNumber) {
+    struct Case {
+        const char* text;
+        int32_t shade;      // expected value when it reads
+        const char* error;  // expected part of the message when it does not
+    };
+    const Case cases[] = {
+        {R"({"shade": "Dark"})", 1, nullptr},
+        {R"({"shade": 2})", 2, nullptr},
+        {R"({})", 0, nullptr},               // missing: the default stays
+        {R"({"shade": null})", 0, nullptr},  // as missing
+        {R"({"shade": 7})", 7, nullptr},     // a number without a name is kept for the caller to judge
+        {R"({"shade": "dark"})", 0, "paint.json: /shade: unknown name \"dark\"; expected one of Light, Dark, Clear"},
+        {R"({"shade": "Dark "})", 0, "unknown name \"Dark \""},
+        {R"({"shade": ""})", 0, "unknown name \"\""},
+        {R"({"shade": true})", 0, "paint.json: /shade: expected one of Light, Dark, Clear (or its number)"},
+        {R"({"shade": ["Dark"]})", 0, "/shade: expected one of Light, Dark, Clear (or its number)"},
+        {R"({"shade": 1.5})", 0, "/shade: expected a whole number"},
+        {R"({"shade": 3e9})", 0, "/shade: number out of range"},
+        {R"({"layers": ["Clear", 0, "Drak"]})", 0, "/layers/2: unknown name \"Drak\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Paint p;
+        const std::string error = Read(c.text, p);
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(static_cast<int32_t>(p.shade), c.shade);
+        }
+    }
+}
+
+TEST(JsonTest, AWrittenEnumIsItsNameAndReadsBackTheSame) {
+    Paint p;
+    p.shade = Shade::Clear;
+    p.layers = {Shade::Dark, static_cast<Shade>(9), Shade::Light};
+    JsonWriter w;
+    p.Fields(w);
+    EXPECT_EQ(w.Result().dump(), R"({"layers":["Dark",9,"Light"],"shade":"Clear"})");
+
+    Paint back;
+    EXPECT_EQ(Read(w.Result().dump(), back), "");
+    EXPECT_EQ(back.shade, p.shade);
+    EXPECT_EQ(back.layers, p.layers);
 }
 
 }  // namespace

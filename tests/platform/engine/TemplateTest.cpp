@@ -27,6 +27,8 @@ struct Limits {
 };
 
 enum class Kind { A, B, C };
+constexpr const char* kKindNames[] = {"A", "B", "C"};
+constexpr std::span<const char* const> EnumNames(Kind) { return kKindNames; }
 
 class Holder : public Component {
 public:
