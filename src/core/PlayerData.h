@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace hop {
+class FieldVisitor;
+}
+
 namespace Root::Scripts {
 
 struct PlayerData {
@@ -23,6 +27,8 @@ struct PlayerData {
     // readable field is taken; a missing field, or one of the wrong kind or out of range, keeps the
     // new-record value, and the names of the latter are added to badFields. Unknown fields are ignored.
     static std::optional<PlayerData> FromJson(const std::string& text, std::vector<std::string>* badFields = nullptr);
+
+    void Fields(hop::FieldVisitor& v);
 
     bool operator==(const PlayerData&) const = default;
 };

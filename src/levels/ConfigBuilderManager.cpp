@@ -13,7 +13,6 @@
 #include "levels/Item.h"
 #include "levels/LevelCheck.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
@@ -24,30 +23,6 @@ namespace Root::Scripts::Levels {
 HOP_REGISTER_COMPONENT(ConfigBuilderManager);
 
 namespace {
-
-// Reads the Item settings a template gives its root object, following "template" bases first so that
-// an instance's own settings apply on top, as instantiating would.
-void ReadRootItem(const hop::Template& t, Item& into, bool& found, int depth) {
-    const hop::Json& root = t.Root();
-    if (!root.is_object()) return;
-    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
-        if (auto bt = hop::Resources::Load<hop::Template>(base->get<std::string>()))
-            ReadRootItem(*bt, into, found, depth + 1);
-    auto comps = root.find("components");
-    if (comps == root.end() || !comps->is_array()) return;
-    for (size_t i = 0; i < comps->size(); ++i) {
-        const hop::Json& c = (*comps)[i];
-        auto type = c.find("type");
-        if (!c.is_object() || type == c.end() || *type != Item::kTypeName) continue;
-        try {
-            hop::JsonReader r(c, t.File(), nullptr, nullptr, "/components/" + std::to_string(i));
-            into.Fields(r);
-            found = true;
-        } catch (const hop::DataError& e) {
-            hop::Log::Error(std::string("Item settings not read: ") + e.what());
-        }
-    }
-}
 
 std::string FileOf(const std::string& levelPath) { return hop::Resources::FilePath(levelPath, ".json"); }
 
@@ -165,17 +140,13 @@ void ConfigBuilderManager::ReadItemIds() {
     for (size_t i = 0; i < itemList.size(); ++i) {
         if (!itemList[i]) continue;
         Item probe;
-        bool found = false;
-        ReadRootItem(*itemList[i], probe, found, 0);
-        if (found) _itemIds[i] = probe.UniqueId();
+        if (ReadItem(*itemList[i], probe)) _itemIds[i] = probe.UniqueId();
         else hop::Log::Warning("ConfigBuilderManager: " + itemList[i]->File() + " has no Item on its root object");
     }
 }
 
 bool ConfigBuilderManager::ReadItem(const hop::Template& t, Item& into) {
-    bool found = false;
-    ReadRootItem(t, into, found, 0);
-    return found;
+    return hop::ReadRootComponent(t, Item::kTypeName, into);
 }
 
 std::shared_ptr<hop::Template> ConfigBuilderManager::GetTemplateByUniqueId(const std::string& uniqueId) {

@@ -1,12 +1,8 @@
 #include "levels/LevelConfig.h"
 
-#include <initializer_list>
-#include <string_view>
-
 #include "levels/BackgroundData.h"
-#include "platform/engine/Json.h"
+#include "platform/engine/DataRead.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Resources.h"
 
 namespace Root::Scripts::Levels {
 
@@ -66,70 +62,17 @@ void LevelConfig::Fields(hop::FieldVisitor& v) {
     v("ItemDataList", ItemDataList);
 }
 
-namespace {
-
 // Unknown keys are usually a typo or two; a file full of them gets a few lines and a count.
-constexpr int kUnknownKeyLines = 20;
-
-void WarnUnknown(const hop::Json& node, std::string_view file, const std::string& place,
-                 std::initializer_list<std::string_view> known, int& warned) {
-    if (!node.is_object()) return;
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        bool found = false;
-        for (std::string_view k : known) found = found || it.key() == k;
-        if (!found && warned++ < kUnknownKeyLines)
-            hop::Log::Warning(std::string(file) + ": " + (place.empty() ? "/" : place) + ": unknown key \"" + it.key() +
-                              "\" ignored");
-    }
-}
-
-}  // namespace
+constexpr size_t kUnknownKeyLines = 20;
 
 bool LevelConfig::LoadFile(const std::string& file, std::string& error) {
-    std::string text, why;
-    if (hop::ReadFile(file, text, why) != hop::ReadResult::Ok) {
-        error = file + ": cannot be read (" + why + ")";
+    std::vector<hop::UnknownDataKey> unknown;
+    if (!hop::ReadDataFile(file, *this, "expected a level description { \"ItemDataList\": [ ... ] }", error, &unknown))
         return false;
-    }
-    hop::Json j;
-    std::string perr;
-    if (!hop::ParseJson(text, j, perr)) {
-        error = file + ": " + perr;
-        return false;
-    }
-    if (!j.is_object()) {
-        error = file + ": expected a level description { \"ItemDataList\": [ ... ] }";
-        return false;
-    }
-    try {
-        hop::JsonReader r(j, file);
-        Fields(r);
-    } catch (const hop::DataError& e) {
-        error = e.what();
-        return false;
-    }
-    int warned = 0;
-    WarnUnknown(j, file, "", {"Id", "backgroundData", "IdealNumberShoots", "ItemDataList"}, warned);
-    if (auto list = j.find("ItemDataList"); list != j.end() && list->is_array()) {
-        for (size_t i = 0; i < list->size(); ++i) {
-            const hop::Json& item = (*list)[i];
-            std::string place = "/ItemDataList/" + std::to_string(i);
-            WarnUnknown(
-                item, file, place,
-                {"prefabType", "uniqueId", "position", "rotation", "scale", "rotatorData", "moverData", "shakerData"},
-                warned);
-            if (!item.is_object()) continue;
-            if (auto r = item.find("rotatorData"); r != item.end())
-                WarnUnknown(*r, file, place + "/rotatorData", {"Angle", "Duration", "Use"}, warned);
-            if (auto m = item.find("moverData"); m != item.end())
-                WarnUnknown(*m, file, place + "/moverData", {"TargetPos", "Duration", "Use"}, warned);
-            if (auto s = item.find("shakerData"); s != item.end())
-                WarnUnknown(*s, file, place + "/shakerData", {"Vector3", "Duration", "Vibration", "Elasticity", "Use"},
-                            warned);
-        }
-    }
-    if (warned > kUnknownKeyLines)
-        hop::Log::Warning(std::string(file) + ": " + std::to_string(warned - kUnknownKeyLines) +
+    for (size_t i = 0; i < unknown.size() && i < kUnknownKeyLines; ++i)
+        hop::Log::Warning(file + ": " + unknown[i].place + ": unknown key \"" + unknown[i].key + "\" ignored");
+    if (unknown.size() > kUnknownKeyLines)
+        hop::Log::Warning(file + ": " + std::to_string(unknown.size() - kUnknownKeyLines) +
                           " more unknown keys ignored");
     return true;
 }

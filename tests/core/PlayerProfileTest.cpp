@@ -110,6 +110,9 @@ TEST_F(PlayerProfileTest, AMistypedFieldIsTheOnlyOneLost) {
         {R"({"softCurrency":77,"currentLevel":2.5,"audioEnabled":false})", {77, 1, false, true, 0}, "currentLevel"},
         {R"({"softCurrency":77,"currentLevel":6,"audioEnabled":1})", {77, 6, true, true, 0}, "audioEnabled"},
         {R"({"softCurrency":77,"currentLevel":6,"sessionCount":-2147483649})", {77, 6, true, true, 0}, "sessionCount"},
+        // The game writes neither: a hand-edited or damaged record.
+        {R"({"softCurrency":null)" + tail, {0, 6, false, true, 4}, "softCurrency"},
+        {R"({"softCurrency":77,"currentLevel":6.0,"vibrationEnabled":false})", {77, 1, true, false, 0}, "currentLevel"},
     };
     const std::string keys[] = {PlayerProfile::UnreadableDataKey, std::string(PlayerProfile::UnreadableDataKey) + ".2"};
     for (const Case& c : cases) {

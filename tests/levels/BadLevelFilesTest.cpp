@@ -112,6 +112,43 @@ TEST_F(BadLevelFilesTest, EachFaultIsNamedWithItsFileAndItemAndNothingBreaks) {
     }
 }
 
+// Every object of the description is checked, in file order; a file full of typos gets 20 lines and a count.
+TEST_F(BadLevelFilesTest, UnknownKeysAreNamedWithTheirPlaceAtEveryDepth) {
+    hoptest::TempDir dir;
+    dir.Write("One.json", R"({"Idd": "x", "ItemDataList": [
+        {"uniqueId": "Coin", "positon": [1, 2, 0], "rotatorData": {"Angel": [0, 0, 90]}},
+        {"uniqueId": "Saw", "moverData": {"Use": true, "Speed": 2}, "shakerData": {"Elasticity": 1, "Vibrato": 3}}]})");
+    std::string many = R"({"ItemDataList": [{"uniqueId": "Coin")";
+    for (int i = 0; i < 25; ++i) many += ", \"k" + std::to_string(10 + i) + "\": 0";
+    dir.Write("Many.json", many + "}]}");
+    const std::string one = dir.File("One.json"), more = dir.File("Many.json");
+    std::vector<std::string> manyLines;
+    for (int i = 10; i < 30; ++i)
+        manyLines.push_back("warning: " + more + ": /ItemDataList/0: unknown key \"k" + std::to_string(i) +
+                            "\" ignored");
+    manyLines.push_back("warning: " + more + ": 5 more unknown keys ignored");
+    struct Case {
+        std::string file;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {one,
+         {"warning: " + one + ": /: unknown key \"Idd\" ignored",
+          "warning: " + one + ": /ItemDataList/0: unknown key \"positon\" ignored",
+          "warning: " + one + ": /ItemDataList/0/rotatorData: unknown key \"Angel\" ignored",
+          "warning: " + one + ": /ItemDataList/1/moverData: unknown key \"Speed\" ignored",
+          "warning: " + one + ": /ItemDataList/1/shakerData: unknown key \"Vibrato\" ignored"}},
+        {more, manyLines},
+    };
+    for (const Case& c : cases) {
+        hoptest::LogCapture log;
+        Root::Scripts::Levels::LevelConfig config;
+        std::string error;
+        ASSERT_TRUE(config.LoadFile(c.file, error)) << error;
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
+}
+
 // The level rules: each broken one is a warning naming the file (and the item); the level is built anyway.
 TEST_F(BadLevelFilesTest, EachBrokenLevelRuleIsWarnedAbout) {
     const std::string start = R"({"uniqueId": "Start"})", goal = R"({"uniqueId": "Goal"})";

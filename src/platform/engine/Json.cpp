@@ -96,15 +96,31 @@ const Json* JsonReader::Child(const char* name) {
     if (!f.node->is_object()) return nullptr;
     f.used.emplace_back(name);
     auto it = f.node->find(name);
-    if (it == f.node->end() || it->is_null()) return nullptr;
+    if (it == f.node->end()) return nullptr;
+    if (it->is_null()) {
+        if (badFields_) Throw(name, "null");
+        return nullptr;
+    }
     return &*it;
 }
 
+template <class F>
+void JsonReader::Guard(const char* name, F&& read) {
+    if (!badFields_) return read();
+    try {
+        read();
+    } catch (const DataError&) {
+        badFields_->push_back(name ? name : Place(nullptr));
+    }
+}
+
 void JsonReader::Value(const char* name, bool& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    if (!j->is_boolean()) Throw(name, "expected true or false");
-    v = j->get<bool>();
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        if (!j->is_boolean()) Throw(name, "expected true or false");
+        v = j->get<bool>();
+    });
 }
 
 // A JSON number as a float: false when it lies beyond the float range (it would become infinity).
@@ -125,6 +141,7 @@ void JsonReader::Number(const char* name, F& v) {
         constexpr double lo = static_cast<double>(std::numeric_limits<F>::min());
         constexpr double hi = -lo;  // 2^(bits-1), one past the largest value
         if (j->is_number_float()) {
+            if (badFields_) Throw(name, "expected a whole number");
             double d = j->get<double>();
             if (!(d >= lo && d < hi)) Throw(name, "number out of range");
             if (d != std::trunc(d)) Throw(name, "expected a whole number");
@@ -147,16 +164,26 @@ void JsonReader::Number(const char* name, F& v) {
     }
 }
 
-void JsonReader::Value(const char* name, int32_t& v) { Number(name, v); }
-void JsonReader::Value(const char* name, int64_t& v) { Number(name, v); }
-void JsonReader::Value(const char* name, float& v) { Number(name, v); }
-void JsonReader::Value(const char* name, double& v) { Number(name, v); }
+void JsonReader::Value(const char* name, int32_t& v) {
+    Guard(name, [&] { Number(name, v); });
+}
+void JsonReader::Value(const char* name, int64_t& v) {
+    Guard(name, [&] { Number(name, v); });
+}
+void JsonReader::Value(const char* name, float& v) {
+    Guard(name, [&] { Number(name, v); });
+}
+void JsonReader::Value(const char* name, double& v) {
+    Guard(name, [&] { Number(name, v); });
+}
 
 void JsonReader::Value(const char* name, std::string& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    if (!j->is_string()) Throw(name, "expected a text");
-    v = j->get<std::string>();
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        if (!j->is_string()) Throw(name, "expected a text");
+        v = j->get<std::string>();
+    });
 }
 
 enum class FloatList { Ok, Shape, Range };
@@ -184,50 +211,58 @@ void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN
 }
 
 void JsonReader::Value(const char* name, Vec2& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    float f[2];
-    size_t n;
-    Floats(name, *j, f, 2, 2, n, "expected [x, y]");
-    v = {f[0], f[1]};
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        float f[2];
+        size_t n;
+        Floats(name, *j, f, 2, 2, n, "expected [x, y]");
+        v = {f[0], f[1]};
+    });
 }
 
 void JsonReader::Value(const char* name, Vec3& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    float f[3] = {0, 0, 0};
-    size_t n;
-    Floats(name, *j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
-    v = {f[0], f[1], f[2]};
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        float f[3] = {0, 0, 0};
+        size_t n;
+        Floats(name, *j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
+        v = {f[0], f[1], f[2]};
+    });
 }
 
 void JsonReader::Value(const char* name, Quat& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    float f[4] = {0, 0, 0, 0};
-    size_t n;
-    if (j->is_number()) {
-        float z;
-        if (!ToFloat(*j, z)) Throw(name, "number out of range");
-        v = Quat::Euler(0, 0, z);
-        return;
-    }
-    Floats(name, *j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
-    v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        float f[4] = {0, 0, 0, 0};
+        size_t n;
+        if (j->is_number()) {
+            float z;
+            if (!ToFloat(*j, z)) Throw(name, "number out of range");
+            v = Quat::Euler(0, 0, z);
+            return;
+        }
+        Floats(name, *j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
+        v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
+    });
 }
 
 void JsonReader::Value(const char* name, Color& v) {
-    const Json* j = Child(name);
-    if (!j) return;
-    if (j->is_string()) {
-        if (!Color::FromHex(j->get<std::string>().c_str(), v))
-            Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-        return;
-    }
-    float f[4] = {1, 1, 1, 1};
-    size_t n;
-    Floats(name, *j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
-    v = {f[0], f[1], f[2], f[3]};
+    Guard(name, [&] {
+        const Json* j = Child(name);
+        if (!j) return;
+        if (j->is_string()) {
+            if (!Color::FromHex(j->get<std::string>().c_str(), v))
+                Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+            return;
+        }
+        float f[4] = {1, 1, 1, 1};
+        size_t n;
+        Floats(name, *j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
+        v = {f[0], f[1], f[2], f[3]};
+    });
 }
 
 void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const> names) {
@@ -272,10 +307,18 @@ bool JsonReader::BeginStruct(const char* name) {
     std::string p = stack_.back().pointer;
     if (name) p += "/" + EscapePointerToken(name);
     stack_.push_back({j, p, {}});
+    if (tracking_) {
+        stack_.back().tracked = static_cast<int>(tracked_.size());
+        tracked_.push_back({j, p, {}});
+    }
     return true;
 }
 
-void JsonReader::EndStruct() { stack_.pop_back(); }
+void JsonReader::EndStruct() {
+    Frame& f = stack_.back();
+    if (f.tracked >= 0) tracked_[static_cast<size_t>(f.tracked)].used = std::move(f.used);
+    stack_.pop_back();
+}
 
 bool JsonReader::BeginArray(const char* name, size_t& count) {
     const Json* j = Child(name);
@@ -296,15 +339,45 @@ void JsonReader::BeginElement(size_t index) {
 void JsonReader::EndElement() { stack_.pop_back(); }
 void JsonReader::EndArray() { stack_.pop_back(); }
 
+// Calls out(key) for each key of node found in neither list.
+template <class Out>
+static void EachUnused(const Json& node, const std::vector<std::string>& used, const std::vector<std::string>& ignore,
+                       Out&& out) {
+    if (!node.is_object()) return;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& k = it.key();
+        if (std::find(used.begin(), used.end(), k) != used.end()) continue;
+        if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
+        out(k);
+    }
+}
+
 void JsonReader::UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const {
     const Frame& f = stack_.back();
-    if (!f.node->is_object()) return;
-    for (auto it = f.node->begin(); it != f.node->end(); ++it) {
-        const std::string& k = it.key();
-        if (std::find(f.used.begin(), f.used.end(), k) != f.used.end()) continue;
-        if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
-        out.push_back(k);
+    EachUnused(*f.node, f.used, ignore, [&](const std::string& k) { out.push_back(k); });
+}
+
+void JsonReader::TrackUnknownKeys() {
+    if (tracking_) return;
+    tracking_ = true;
+    Frame& f = stack_.back();
+    f.tracked = static_cast<int>(tracked_.size());
+    tracked_.push_back({f.node, f.pointer, {}});
+}
+
+std::vector<UnknownDataKey> JsonReader::UnknownKeysFound() const {
+    std::vector<UnknownDataKey> out;
+    for (size_t i = 0; i < tracked_.size(); ++i) {
+        const Tracked& t = tracked_[i];
+        // An object still being read has its asked-for keys on the stack.
+        const std::vector<std::string>* used = &t.used;
+        for (const Frame& f : stack_)
+            if (f.tracked == static_cast<int>(i)) used = &f.used;
+        EachUnused(*t.node, *used, {}, [&](const std::string& k) {
+            out.push_back({t.pointer.empty() ? "/" : t.pointer, k});
+        });
     }
+    return out;
 }
 
 // ---- writer ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/DataRead.h"
 #include "platform/engine/Fields.h"
 
 namespace hop {
@@ -61,6 +62,16 @@ public:
     // Every key of the current object that no field asked for (typos in data files).
     void UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const;
 
+    // From here on, notes the unknown keys of the current object and of every object read inside it.
+    void TrackUnknownKeys();
+    // The keys noted, by object in file order (an object before the objects inside it).
+    std::vector<UnknownDataKey> UnknownKeysFound() const;
+
+    // Stored records: a value that cannot be read keeps its field's value and adds the field's name to
+    // badFields instead of ending the read. Such a record is written by the game, so a null or a whole
+    // number written with a fraction ("5.0") counts as unreadable too.
+    void ReadFieldByField(std::vector<std::string>* badFields) { badFields_ = badFields; }
+
 private:
     const Json* Child(const char* name);
     std::string Place(const char* name) const;
@@ -69,13 +80,25 @@ private:
     void Number(const char* name, F& v);
     // Reads the list under name into out (minN to maxN finite floats) or throws with shape as the reason.
     void Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape);
+    // Runs read; reading field by field, a failure notes the field instead of ending the read.
+    template <class F>
+    void Guard(const char* name, F&& read);
 
     struct Frame {
         const Json* node;
         std::string pointer;
         std::vector<std::string> used;
+        int tracked = -1;  // index into tracked_, or -1
+    };
+    struct Tracked {
+        const Json* node;
+        std::string pointer;
+        std::vector<std::string> used;  // set when the object is done with
     };
     std::vector<Frame> stack_;
+    bool tracking_ = false;
+    std::vector<Tracked> tracked_;
+    std::vector<std::string>* badFields_ = nullptr;
     std::string where_;
     std::vector<PendingRef>* refs_;
     GameObject* owner_;

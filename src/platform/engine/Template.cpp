@@ -330,4 +330,35 @@ bool RootHas(const Template& t, std::string_view type, int depth) {
 
 bool RootHasComponent(const Template& t, std::string_view type) { return RootHas(t, type, 0); }
 
+namespace {
+void ReadRoot(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields, bool& found,
+              int depth) {
+    const Json& root = t.Root();
+    if (!root.is_object()) return;
+    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
+        if (auto bt = Resources::Load<Template>(base->get<std::string>()))
+            ReadRoot(*bt, type, fields, found, depth + 1);
+    auto comps = root.find("components");
+    if (comps == root.end() || !comps->is_array()) return;
+    for (size_t i = 0; i < comps->size(); ++i) {
+        const Json& c = (*comps)[i];
+        auto ty = c.find("type");
+        if (!c.is_object() || ty == c.end() || !ty->is_string() || ty->get_ref<const std::string&>() != type) continue;
+        try {
+            JsonReader r(c, t.File(), nullptr, nullptr, "/components/" + std::to_string(i));
+            fields(r);
+            found = true;
+        } catch (const DataError& e) {
+            Log::Error(std::string(type) + " settings not read: " + e.what());
+        }
+    }
+}
+}  // namespace
+
+bool ReadRootComponent(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields) {
+    bool found = false;
+    ReadRoot(t, type, fields, found, 0);
+    return found;
+}
+
 }  // namespace hop

@@ -11,11 +11,13 @@
 // apply on top. A scene file is { "objects": [ ...nodes... ] }; paths starting with "/" name scene roots.
 // Object references are paths relative to the object holding the component ("../Pin", "Rope", ".").
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Fields.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Resources.h"
 
@@ -40,6 +42,15 @@ private:
 
 // Whether the template's root object carries a component of this type (its base templates' included).
 bool RootHasComponent(const Template& t, std::string_view type);
+
+// Reads into fields the settings the template's root object gives a component of this type, its base
+// templates' first, so that an instance's own settings apply on top as instantiating would. False when
+// none were read. Settings of the wrong kind are logged ("TYPE settings not read: FILE: place: what").
+bool ReadRootComponent(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields);
+template <HasFields T>
+bool ReadRootComponent(const Template& t, std::string_view type, T& into) {
+    return ReadRootComponent(t, type, [&](FieldVisitor& v) { into.Fields(v); });
+}
 
 // Creates the template's objects under parent (keeping the template's local placement). Returns null,
 // after logging an error naming the file and place, when the data is broken.

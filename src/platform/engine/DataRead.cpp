@@ -1,0 +1,42 @@
+#include "platform/engine/DataRead.h"
+
+#include "platform/engine/Json.h"
+
+namespace hop {
+
+bool ReadDataFile(const std::string& file, const FieldsFunction& fields, const std::string& notAnObject,
+                  std::string& error, std::vector<UnknownDataKey>* unknown) {
+    Json j;
+    if (!LoadJsonFile(file, j, error)) return false;
+    if (!j.is_object()) {
+        error = file + ": " + notAnObject;
+        return false;
+    }
+    try {
+        JsonReader r(j, file);
+        if (unknown) r.TrackUnknownKeys();
+        fields(r);
+        if (unknown) *unknown = r.UnknownKeysFound();
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool ReadRecordText(const std::string& text, const FieldsFunction& fields, std::vector<std::string>& badFields) {
+    Json j;
+    std::string error;
+    if (!ParseJson(text, j, error) || !j.is_object()) return false;
+    JsonReader r(j, "record");
+    r.ReadFieldByField(&badFields);
+    try {
+        fields(r);
+    } catch (const DataError&) {
+        // Only single values are read field by field; a list or object of the wrong kind is not.
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hop
