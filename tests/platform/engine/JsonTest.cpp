@@ -64,7 +64,8 @@ Json Parse(const std::string& text) {
 }
 
 // The reader's message for text, "" when it reads.
-std::string ReadError(const std::string& text, Settings& s) {
+template <class T>
+std::string ReadError(const std::string& text, T& s) {
     Json j = Parse(text);
     try {
         JsonReader r(j, "Level.json");
@@ -262,20 +263,6 @@ struct Paint {
     }
 };
 
-// Reads text into a Paint; the error text, "" when it reads.
-std::string Read(const std::string& text, Paint& out) {
-    Json j;
-    std::string error;
-    if (!ParseJson(text, j, error)) return error;
-    try {
-        JsonReader r(j, "paint.json");
-        out.Fields(r);
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(JsonTest, AnEnumIsReadByItsExactNameOrByItsNumber) {
     struct Case {
         const char* text;
@@ -288,10 +275,10 @@ TEST(JsonTest, AnEnumIsReadByItsExactNameOrByItsNumber) {
         {R"({})", 0, nullptr},               // missing: the default stays
         {R"({"shade": null})", 0, nullptr},  // as missing
         {R"({"shade": 7})", 7, nullptr},     // a number without a name is kept for the caller to judge
-        {R"({"shade": "dark"})", 0, "paint.json: /shade: unknown name \"dark\"; expected one of Light, Dark, Clear"},
+        {R"({"shade": "dark"})", 0, "Level.json: /shade: unknown name \"dark\"; expected one of Light, Dark, Clear"},
         {R"({"shade": "Dark "})", 0, "unknown name \"Dark \""},
         {R"({"shade": ""})", 0, "unknown name \"\""},
-        {R"({"shade": true})", 0, "paint.json: /shade: expected one of Light, Dark, Clear (or its number)"},
+        {R"({"shade": true})", 0, "Level.json: /shade: expected one of Light, Dark, Clear (or its number)"},
         {R"({"shade": ["Dark"]})", 0, "/shade: expected one of Light, Dark, Clear (or its number)"},
         {R"({"shade": 1.5})", 0, "/shade: expected a whole number"},
         {R"({"shade": 3e9})", 0, "/shade: number out of range"},
@@ -300,7 +287,7 @@ TEST(JsonTest, AnEnumIsReadByItsExactNameOrByItsNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Paint p;
-        const std::string error = Read(c.text, p);
+        const std::string error = ReadError(c.text, p);
         if (c.error) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         } else {
@@ -319,7 +306,7 @@ TEST(JsonTest, AWrittenEnumIsItsNameAndReadsBackTheSame) {
     EXPECT_EQ(w.Result().dump(), R"({"layers":["Dark",9,"Light"],"shade":"Clear"})");
 
     Paint back;
-    EXPECT_EQ(Read(w.Result().dump(), back), "");
+    EXPECT_EQ(ReadError(w.Result().dump(), back), "");
     EXPECT_EQ(back.shade, p.shade);
     EXPECT_EQ(back.layers, p.layers);
 }
