@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"

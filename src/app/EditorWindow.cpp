@@ -34,10 +34,10 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/View.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/View.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiSystem.h"
 

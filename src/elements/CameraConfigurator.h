@@ -3,7 +3,7 @@
 // per unit: 6.4 units by default) whatever the screen's aspect.
 
 #include "platform/engine/GameObject.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
 
 namespace Root::Scripts::Elements {
 

@@ -10,7 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/InstanceSlot.h"
 #include "platform/engine/Resources.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 
 namespace Root::Scripts::Levels {
 

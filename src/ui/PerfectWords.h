@@ -10,7 +10,7 @@
 #include "elements/VisualEffect.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"

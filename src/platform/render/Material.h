@@ -16,7 +16,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Resources.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 
 namespace hop {
 

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/graphics/Texture.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Painter.h"
 #include "platform/render/RenderContext.h"
-#include "platform/render/Texture.h"
 #include "platform/render/WorldDrawing.h"
 
 namespace hop {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 
 namespace hop {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 
 struct SDL_Renderer;
 

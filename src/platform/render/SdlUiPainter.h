@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 #include "platform/ui/UiPainter.h"
 
 namespace hop {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 
 struct SDL_Renderer;
 struct SDL_Window;

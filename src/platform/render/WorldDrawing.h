@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/Math.h"
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 
 namespace hop {
 

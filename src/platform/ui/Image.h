@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/engine/EnumNames.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/engine/EnumNames.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 #include "platform/ui/Graphic.h"
 
 namespace hop {

@@ -4,7 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"

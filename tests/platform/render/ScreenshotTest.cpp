@@ -8,10 +8,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Resources.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Texture.h"
 #include "platform/render/FrameCapture.h"
 #include "platform/render/ShapeRenderer.h"
-#include "platform/render/Texture.h"
 #include "platform/ui/Text.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPainter.h"

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 #include "platform/engine/Transform.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace hop;

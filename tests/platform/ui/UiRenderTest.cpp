@@ -2,7 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include "UiFixture.h"
-#include "platform/render/Camera.h"
+#include "platform/graphics/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"
 

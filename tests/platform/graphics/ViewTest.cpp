@@ -3,8 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
-#include "platform/render/Camera.h"
-#include "platform/render/View.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/View.h"
 #include "support/TestSupport.h"
 
 using namespace hop;

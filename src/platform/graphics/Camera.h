@@ -5,7 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 
 namespace hop {
 

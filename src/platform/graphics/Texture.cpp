@@ -1,4 +1,4 @@
-#include "platform/render/Texture.h"
+#include "platform/graphics/Texture.h"
 
 #include <cstring>
 #include <fstream>

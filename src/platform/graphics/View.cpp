@@ -1,4 +1,4 @@
-#include "platform/render/View.h"
+#include "platform/graphics/View.h"
 
 namespace hop {
 
