@@ -1,5 +1,7 @@
 #pragma once
-// JSON readers and writers for FieldVisitor (only data code includes nlohmann here).
+// JSON readers and writers for FieldVisitor, on nlohmann's JSON: the platform's own, and the programs'
+// and tests'. Game code reads data through DataRead.h and Template.h; its targets refuse nlohmann's
+// headers, so this one does not compile there.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +13,11 @@
 namespace hop {
 
 using Json = nlohmann::json;
+
+// A template's parsed file (Template::Tree()).
+struct JsonTree {
+    Json root;
+};
 
 // Thrown while reading data; message is "place: what".
 struct DataError : std::runtime_error {

@@ -8,12 +8,12 @@
 
 namespace hop {
 
-Template::Template() : root_(std::make_unique<Json>()) {}
+Template::Template() : tree_(std::make_unique<JsonTree>()) {}
 Template::~Template() = default;
 
 bool Template::LoadFile(const std::string& file, std::string& error) {
-    if (!LoadJsonFile(file, *root_, error)) return false;
-    if (!root_->is_object()) {
+    if (!LoadJsonFile(file, tree_->root, error)) return false;
+    if (!tree_->root.is_object()) {
         error = file + ": /: expected an object { ... }";
         return false;
     }
@@ -80,7 +80,7 @@ public:
                                 (why.empty() ? "not found" : "unreadable (" + why + ")"));
             }
             keepAlive_.push_back(t);
-            obj = Build(t->Root(), parent, t->File(), "", depth + 1);
+            obj = Build(t->Tree().root, parent, t->File(), "", depth + 1);
         } else {
             std::string name = "GameObject";
             if (auto n = node.find("name"); n != node.end() && n->is_string()) name = n->get<std::string>();
@@ -217,7 +217,7 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
     TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
     try {
-        root = inst.Build(t.Root(), parent, t.File(), "", 0);
+        root = inst.Build(t.Tree().root, parent, t.File(), "", 0);
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Template not instantiated: ") + e.what());
@@ -293,7 +293,7 @@ GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transfo
 }
 
 bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
-    const Json& root = sceneFile.Root();
+    const Json& root = sceneFile.Tree().root;
     auto objs = root.find("objects");
     if (objs == root.end() || !objs->is_array()) {
         error = sceneFile.File() + ": /objects: expected a list of objects";
@@ -317,7 +317,7 @@ bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
 
 namespace {
 bool RootHas(const Template& t, std::string_view type, int depth) {
-    const Json& root = t.Root();
+    const Json& root = t.Tree().root;
     if (!root.is_object()) return false;
     if (auto c = root.find("components"); c != root.end() && c->is_array())
         for (const Json& comp : *c)
@@ -333,7 +333,7 @@ bool RootHasComponent(const Template& t, std::string_view type) { return RootHas
 namespace {
 void ReadRoot(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields, bool& found,
               int depth) {
-    const Json& root = t.Root();
+    const Json& root = t.Tree().root;
     if (!root.is_object()) return;
     if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
         if (auto bt = Resources::Load<Template>(base->get<std::string>()))

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -26,17 +25,19 @@ namespace hop {
 class GameObject;
 class Transform;
 class Scene;
+struct JsonTree;  // engine/Json.h
 
 class Template final : public Asset {
 public:
     Template();
     ~Template() override;
     bool LoadFile(const std::string& file, std::string& error) override;
-    const nlohmann::json& Root() const { return *root_; }
+    // The parsed file, for the platform's own readers (engine/Json.h).
+    const JsonTree& Tree() const { return *tree_; }
     const std::string& File() const { return file_; }
 
 private:
-    std::unique_ptr<nlohmann::json> root_;
+    std::unique_ptr<JsonTree> tree_;
     std::string file_;
 };
 

@@ -1,0 +1,2 @@
+// refused: the game on a library beneath the platform.
+#include <nlohmann/json.hpp>
