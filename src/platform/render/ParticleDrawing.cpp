@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Texture.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/DrawScratch.h"
 #include "platform/render/Painter.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/WorldDrawing.h"
@@ -14,16 +15,6 @@
 namespace hop {
 
 namespace {
-
-// Scratch buffers reused across frames.
-struct Scratch {
-    std::vector<Vec2> px;
-    std::vector<Color> colors;
-};
-Scratch& S() {
-    static Scratch s;
-    return s;
-}
 
 // Particle pictures by sprite name: the built-in "circle", "square" and "star", or a texture path.
 struct ParticleLook {
@@ -55,7 +46,7 @@ void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p,
     LocalToPixels xf = LocalToPixels::Of(ps.GetTransform(), view);
     float unit = local ? xf.Scale() : view.pixelsPerUnit;
     SDL_Texture* tex = look.kind == ParticleLook::Picture ? ctx.TextureFor(*look.texture) : nullptr;
-    Scratch& s = S();
+    DrawScratch& s = DrawScratch::Get();
     for (const Particle& q : particles) {
         if (q.color.a <= 0 || q.size <= 0) continue;
         Vec2 c = local ? xf(q.position.xy()) : view.WorldToPixel(q.position.xy());

@@ -5,24 +5,11 @@
 #include <vector>
 
 #include "platform/engine/Input.h"
+#include "platform/render/DrawScratch.h"
 #include "platform/render/Painter.h"
 #include "platform/render/RenderContext.h"
 
 namespace hop {
-
-namespace {
-
-// Scratch buffers reused across frames.
-struct Scratch {
-    std::vector<Vec2> px;
-    std::vector<Color> colors;
-};
-Scratch& S() {
-    static Scratch s;
-    return s;
-}
-
-}  // namespace
 
 SdlUiPainter::SdlUiPainter(Painter& painter, RenderContext& ctx, const Viewport& v)
     : painter_(painter),
@@ -33,7 +20,7 @@ SdlUiPainter::SdlUiPainter(Painter& painter, RenderContext& ctx, const Viewport&
       oy_(static_cast<float>(v.y + v.h)) {}
 
 void SdlUiPainter::Polygon(const Vec2* points, int n, Color color) {
-    Scratch& s = S();
+    DrawScratch& s = DrawScratch::Get();
     s.px.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) s.px[static_cast<size_t>(i)] = Px(points[i]);
     s.colors.assign(static_cast<size_t>(n), color);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/render/DrawScratch.h"
 #include "platform/render/Interpolation.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Painter.h"
@@ -23,17 +24,6 @@ LocalToPixels LocalToPixels::Of(const Transform& t, const CameraView& view) {
 }
 
 namespace {
-
-// Scratch buffers reused across frames.
-struct Scratch {
-    std::vector<Vec2> local, px, smooth;
-    std::vector<Color> colors;
-    std::vector<float> widths;
-};
-Scratch& S() {
-    static Scratch s;
-    return s;
-}
 
 Color WithOpacity(Color c, float opacity) { return {c.r, c.g, c.b, c.a * Mathf::Clamp01(opacity)}; }
 
@@ -148,7 +138,7 @@ void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
     Color fill = WithOpacity(r.fillColor * tint, r.opacity);
     Color bottom = WithOpacity(r.gradientColor * tint, r.opacity);
     Color line = WithOpacity(r.outlineColor * tint, r.opacity);
-    Scratch& s = S();
+    DrawScratch& s = DrawScratch::Get();
     LocalToPixels xf = xf0;
     float ppu = xf.MaxScale();
     if (r.shape == ShapeKind::Ring) {
@@ -225,7 +215,7 @@ void SmoothPath(const std::vector<Vec2>& pts, bool loop, std::vector<Vec2>& out)
 
 void DrawLine(const LineRenderer& r, const LocalToPixels& xf, const CameraView& view, Painter& p) {
     if (r.points.empty()) return;
-    Scratch& s = S();
+    DrawScratch& s = DrawScratch::Get();
     s.px.resize(r.points.size());
     for (size_t i = 0; i < r.points.size(); ++i)
         s.px[i] = r.useWorldSpace ? view.WorldToPixel(r.points[i].xy()) : xf(r.points[i].xy());
