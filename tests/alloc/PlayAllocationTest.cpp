@@ -17,33 +17,17 @@
 
 namespace {
 
-int LevelCount() {
-    int n = 0;
-    while (
-        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
-        ++n;
-    return n;
-}
-
-// The frames the line's replay runs (as the play tests run it): to the level-complete screen.
-int FramesOf(const std::string& script) {
-    std::string text, error;
-    hop::Json j;
-    if (!hop::ReadTextFile(script, text) || !hop::ParseJson(text, j, error)) return 0;
-    return j.contains("frames") ? j["frames"].get<int>() : j["events"].back()["frame"].get<int>() + 400;
-}
-
 TEST(PlayAllocationTest, WinningLinesAllocateNothingAfterTheLevelIsBuilt) {
     if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
     // Offline, as in airplane mode: the level-complete screen's connection probe is a libcurl transfer,
     // whose own allocations are not play (docs/performance.md).
     hop::WebRequests::SetOffline(true);
-    const int levels = LevelCount();
+    const int levels = hoptest::AuthoredLevelCount();
     ASSERT_GT(levels, 0);
     for (int level = 1; level <= levels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::string script = hoptest::PlayScript("level_" + std::to_string(level) + "_win.json");
-        const int frames = FramesOf(script);
+        const int frames = hoptest::WinningLineFrames(script);
         ASSERT_GT(frames, 2) << script;
         hoptest::LevelPlay play;
         std::string error;

@@ -11,20 +11,13 @@
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
 #include "support/GameRun.h"
+#include "support/LevelPlay.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 const std::filesystem::path kPlay = std::filesystem::path(HOPLINE_ASSETS_DIR).parent_path() / "tests" / "play";
 const std::string kGolden = (kPlay / "golden.json").string();
-
-int LevelCount() {
-    int n = 0;
-    while (
-        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
-        ++n;
-    return n;
-}
 
 // FNV-1a, 64 bits, as 16 hex digits.
 std::string Hash(const std::string& text) {
@@ -48,12 +41,8 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
     const int level = GetParam();
     const std::string script = "level_" + std::to_string(level) + "_win.json";
     const std::string path = (kPlay / "scripts" / script).string();
-    std::string text, err;
-    ASSERT_TRUE(hop::ReadTextFile(path, text)) << "no winning line committed for level " << level;
-    hop::Json line;
-    ASSERT_TRUE(hop::ParseJson(text, line, err)) << err;
-    const int frames =
-        line.contains("frames") ? line["frames"].get<int>() : line["events"].back()["frame"].get<int>() + 400;
+    const int frames = hoptest::WinningLineFrames(path);
+    ASSERT_GT(frames, 0) << "no readable winning line committed for level " << level;
 
     const hoptest::GameRun run =
         hoptest::RunGame({.level = level, .frames = frames, .seed = 1, .inputFile = path, .flags = "--offline"});
@@ -79,7 +68,7 @@ TEST_P(GoldenReplayTest, TraceAndFinalStateAreTheCommittedOnes) {
         << "change of behaviour is meant, run tools/rebless-golden and commit tests/play/golden.json.";
 }
 
-INSTANTIATE_TEST_SUITE_P(Authored, GoldenReplayTest, ::testing::Range(1, LevelCount() + 1),
+INSTANTIATE_TEST_SUITE_P(Authored, GoldenReplayTest, ::testing::Range(1, hoptest::AuthoredLevelCount() + 1),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/GameSettings.h"
 #include "platform/engine/Json.h"
 #include "support/GameRun.h"
+#include "support/LevelPlay.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -173,15 +174,6 @@ TEST(PlayTest, TheSamePullLaunchesTheSameWhateverTheMotionEventRate) {
     EXPECT_EQ(speeds[2], speeds[0]);
 }
 
-// The authored levels, by their files.
-int LevelCount() {
-    int n = 0;
-    while (
-        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
-        ++n;
-    return n;
-}
-
 // Every authored level is won by its committed line (hopline-solve's output, which says how many
 // frames the replay needs to see the level complete).
 class LevelWinTest : public ::testing::TestWithParam<int> {};
@@ -190,12 +182,10 @@ TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
     const int level = GetParam();
     const std::string script = "level_" + std::to_string(level) + "_win.json";
     ASSERT_TRUE(std::filesystem::exists(kScripts / script)) << "no winning line committed for level " << level;
-    const hop::Json j = ReadJson((kScripts / script).string());
-    const int frames = j.contains("frames") ? j["frames"].get<int>() : j["events"].back()["frame"].get<int>() + 400;
-    ExpectWin(Play(level, script, frames), level, script);
+    ExpectWin(Play(level, script, hoptest::WinningLineFrames((kScripts / script).string())), level, script);
 }
 
-INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, LevelCount() + 1),
+INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, hoptest::AuthoredLevelCount() + 1),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 std::vector<Event> Sounds(const GameRun& run, const std::string& name) {

@@ -30,6 +30,21 @@ std::string PlayScript(const std::string& name) {
     return (std::filesystem::path(HOPLINE_ASSETS_DIR).parent_path() / "tests" / "play" / "scripts" / name).string();
 }
 
+int AuthoredLevelCount() {
+    int n = 0;
+    while (
+        std::filesystem::exists(std::string(HOPLINE_ASSETS_DIR) + "/Levels/Level_" + std::to_string(n + 1) + ".json"))
+        ++n;
+    return n;
+}
+
+int WinningLineFrames(const std::string& script) {
+    std::string text, error;
+    hop::Json j;
+    if (!hop::ReadTextFile(script, text) || !hop::ParseJson(text, j, error)) return 0;
+    return j.contains("frames") ? j["frames"].get<int>() : j["events"].back()["frame"].get<int>() + 400;
+}
+
 LevelPlay::~LevelPlay() { Stop(); }
 
 bool LevelPlay::Start(int level, const std::string& scriptFile, std::string& error) {

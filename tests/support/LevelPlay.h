@@ -34,5 +34,10 @@ private:
 
 // Path of a committed play script (tests/play/scripts/NAME).
 std::string PlayScript(const std::string& name);
+// How many levels are authored: assets/Levels/Level_1.json, Level_2.json ... up to the first gap.
+int AuthoredLevelCount();
+// The frames a committed winning line is replayed for, to see the level complete: its "frames" (the
+// solver writes them), else 400 past its last event; 0 when the script cannot be read.
+int WinningLineFrames(const std::string& script);
 
 }  // namespace hoptest

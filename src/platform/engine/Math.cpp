@@ -60,9 +60,10 @@ float Quat::Angle(const Quat& a, const Quat& b) {
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(std::min(d, 1.0f)) * 2.0f * kRad2Deg;
 }
 
-Quat Quat::Slerp(Quat a, Quat b, float t) {
-    t = Mathf::Clamp01(t);
-    float d = Dot(a, b);
+namespace {
+// The arc from a to b at t; normalised near the ends (a straight blend there), and on the arc when asked.
+Quat Arc(Quat a, Quat b, float t, bool normaliseArc) {
+    float d = Quat::Dot(a, b);
     if (d < 0) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
@@ -74,8 +75,13 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
     float th = std::acos(d);
     float s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    Quat q{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+    return normaliseArc ? q.Normalized() : q;
 }
+}  // namespace
+
+Quat Quat::Slerp(Quat a, Quat b, float t) { return Arc(a, b, Mathf::Clamp01(t), false); }
+Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) { return Arc(a, b, t, true); }
 
 bool Color::FromHex(const char* text, Color& out) {
     if (!text) return false;

@@ -126,6 +126,8 @@ struct Quat {
     static float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(const Quat& a, const Quat& b);
     static Quat Slerp(Quat a, Quat b, float t);
+    // Slerp with t unclamped (overshooting eases go past the ends), normalised.
+    static Quat SlerpUnclamped(Quat a, Quat b, float t);
 };
 
 struct Vec4 {

@@ -45,23 +45,6 @@ float PunchCurve(float t, int32_t vibration, float elasticity) {
     return a + (b - a) * Smooth(u);
 }
 
-// Slerp that follows overshooting eases past its ends.
-Quat SlerpUnclamped(Quat a, Quat b, float t) {
-    float d = Quat::Dot(a, b);
-    if (d < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        d = -d;
-    }
-    if (d > 0.9995f) {
-        Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
-        return r.Normalized();
-    }
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
-}
-
 // The rotation q applied k times (k may be fractional).
 Quat Power(Quat q, float k) {
     q = q.Normalized();
@@ -363,7 +346,7 @@ void TweenSystem::Apply(Record& r, double local) {
         Quat q;
         switch (r.rotateMode) {
             case RotateMode::Fast:
-                q = SlerpUnclamped(r.fromQ, r.toQ, e);
+                q = Quat::SlerpUnclamped(r.fromQ, r.toQ, e);
                 if (k != 0) q = Power(r.toQ * r.fromQ.Inverse(), k) * q;
                 break;
             case RotateMode::FastBeyond360:
