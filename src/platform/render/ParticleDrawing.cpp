@@ -8,7 +8,7 @@
 #include "platform/graphics/Texture.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/DrawScratch.h"
-#include "platform/render/Painter.h"
+#include "platform/render/GeometryBatch.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/WorldDrawing.h"
 
@@ -38,7 +38,7 @@ const ParticleLook& LookFor(const std::string& sprite) {
 
 }  // namespace
 
-void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p, RenderContext& ctx) {
+void DrawParticles(const ParticleSystem& ps, const CameraView& view, GeometryBatch& batch, RenderContext& ctx) {
     const auto& particles = ps.Particles();
     if (particles.empty()) return;
     const ParticleLook& look = LookFor(ps.sprite);
@@ -57,16 +57,16 @@ void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p,
         switch (look.kind) {
             case ParticleLook::Picture: {
                 if (!tex) break;
-                p.UseTexture(tex);
+                batch.UseTexture(tex);
                 Vec2 corners[4] = {c - ux * r - uy * r, c + ux * r - uy * r, c + ux * r + uy * r, c - ux * r + uy * r};
                 Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                p.Quad(corners, uvs, q.color);
+                batch.Quad(corners, uvs, q.color);
                 break;
             }
             case ParticleLook::Square: {
                 Vec2 corners[4] = {c - ux * r - uy * r, c + ux * r - uy * r, c + ux * r + uy * r, c - ux * r + uy * r};
                 s.colors.assign(4, q.color);
-                p.FillConvex(corners, s.colors.data(), 4);
+                batch.FillConvex(corners, s.colors.data(), 4);
                 break;
             }
             case ParticleLook::Star: {
@@ -77,18 +77,18 @@ void DrawParticles(const ParticleSystem& ps, const CameraView& view, Painter& p,
                     s.px.push_back(c + ux * (std::cos(t) * rr) - uy * (std::sin(t) * rr));
                 }
                 s.colors.assign(10, q.color);
-                p.FillPolygon(s.px.data(), s.colors.data(), 10);
+                batch.FillPolygon(s.px.data(), s.colors.data(), 10);
                 break;
             }
             case ParticleLook::Circle: {
-                int n = Painter::CircleSegments(r);
+                int n = GeometryBatch::CircleSegments(r);
                 s.px.resize(static_cast<size_t>(n));
                 for (int i = 0; i < n; ++i) {
                     float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
                     s.px[static_cast<size_t>(i)] = c + Vec2{std::cos(t), std::sin(t)} * r;
                 }
                 s.colors.assign(static_cast<size_t>(n), q.color);
-                p.FillConvex(s.px.data(), s.colors.data(), n);
+                batch.FillConvex(s.px.data(), s.colors.data(), n);
                 break;
             }
         }

@@ -11,8 +11,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/graphics/Camera.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/GeometryBatch.h"
 #include "platform/render/Interpolation.h"
-#include "platform/render/Painter.h"
 #include "platform/render/ParticleDrawing.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/Renderer.h"
@@ -97,22 +97,22 @@ DrawStats RenderSystem::Draw(SDL_Renderer* renderer, const Viewport& viewport) {
     CameraView view = camera->ViewFor(viewport);
     view.center = between.PoseFor(camera->GetGameObject())(camera->GetTransform().Position()).xy();
     {
-        Painter painter(renderer);
+        GeometryBatch batch(renderer);
         for (const Item& it : list.world) {
-            if (it.ps) DrawParticles(*it.ps, view, painter, ctx);
-            else if (!DrawWorldRenderer(*it.r, view, painter, ctx)) continue;
+            if (it.ps) DrawParticles(*it.ps, view, batch, ctx);
+            else if (!DrawWorldRenderer(*it.r, view, batch, ctx)) continue;
             ++stats.renderers;
         }
         // The UI over the world.
-        SdlUiPainter ui(painter, ctx, viewport);
+        SdlUiPainter ui(batch, ctx, viewport);
         UiSystem::Instance().Draw(ui);
         // Effects played at UI elements, over every canvas.
         for (const Item& it : list.overUi) {
-            DrawParticles(*it.ps, view, painter, ctx);
+            DrawParticles(*it.ps, view, batch, ctx);
             ++stats.renderers;
         }
-        painter.Flush();
-        stats.batches = painter.Batches();
+        batch.Flush();
+        stats.batches = batch.Batches();
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     ctx.EndFrame();

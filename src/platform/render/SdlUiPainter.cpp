@@ -6,13 +6,13 @@
 
 #include "platform/engine/Input.h"
 #include "platform/render/DrawScratch.h"
-#include "platform/render/Painter.h"
+#include "platform/render/GeometryBatch.h"
 #include "platform/render/RenderContext.h"
 
 namespace hop {
 
-SdlUiPainter::SdlUiPainter(Painter& painter, RenderContext& ctx, const Viewport& v)
-    : painter_(painter),
+SdlUiPainter::SdlUiPainter(GeometryBatch& batch, RenderContext& ctx, const Viewport& v)
+    : batch_(batch),
       ctx_(ctx),
       sx_(static_cast<float>(v.w) / static_cast<float>(Screen::Width())),
       sy_(static_cast<float>(v.h) / static_cast<float>(Screen::Height())),
@@ -24,19 +24,19 @@ void SdlUiPainter::Polygon(const Vec2* points, int n, Color color) {
     s.px.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) s.px[static_cast<size_t>(i)] = Px(points[i]);
     s.colors.assign(static_cast<size_t>(n), color);
-    painter_.UseTexture(nullptr);
-    painter_.FillPolygon(s.px.data(), s.colors.data(), n);
+    batch_.UseTexture(nullptr);
+    batch_.FillPolygon(s.px.data(), s.colors.data(), n);
 }
 
 void SdlUiPainter::TexturedFan(const Vec2* points, const Vec2* uvs, int n, const Texture& texture, Color color) {
     SDL_Texture* t = ctx_.TextureFor(texture);
     if (!t) return;
-    painter_.UseTexture(t);
+    batch_.UseTexture(t);
     // One triangle at a time, as quads with a repeated corner (the painter's textured primitive).
     for (int i = 1; i + 1 < n; ++i) {
         Vec2 c[4] = {Px(points[0]), Px(points[i]), Px(points[i + 1]), Px(points[i + 1])};
         Vec2 uv[4] = {Uv(uvs[0]), Uv(uvs[i]), Uv(uvs[i + 1]), Uv(uvs[i + 1])};
-        painter_.Quad(c, uv, color);
+        batch_.Quad(c, uv, color);
     }
 }
 
@@ -77,8 +77,8 @@ void SdlUiPainter::DrawText(uint64_t key, const std::string& text, const Font& f
     float y0 = row == 0 ? box.max.y - h : row == 2 ? box.min.y : box.Center().y - h * 0.5f;
     Vec2 corners[4] = {Px({x0, y0 + h}), Px({x0 + w, y0 + h}), Px({x0 + w, y0}), Px({x0, y0})};
     Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    painter_.UseTexture(e.texture);
-    painter_.Quad(corners, uvs, color);
+    batch_.UseTexture(e.texture);
+    batch_.Quad(corners, uvs, color);
 }
 
 }  // namespace hop

@@ -1,6 +1,6 @@
 #pragma once
 // SdlUiPainter: the render layer's side of UiPainter. It maps the UI's reference pixels onto the game
-// viewport and draws into the frame's Painter, taking pictures and text pictures from the renderer's
+// viewport and draws into the frame's GeometryBatch, taking pictures and text pictures from the renderer's
 // RenderContext. Render-layer internal; RenderSystem makes one per frame for UiSystem::Draw.
 
 #include <cstdint>
@@ -11,12 +11,12 @@
 
 namespace hop {
 
-class Painter;
+class GeometryBatch;
 class RenderContext;
 
 class SdlUiPainter final : public UiPainter {
 public:
-    SdlUiPainter(Painter& painter, RenderContext& ctx, const Viewport& viewport);
+    SdlUiPainter(GeometryBatch& batch, RenderContext& ctx, const Viewport& viewport);
 
     void Polygon(const Vec2* points, int n, Color color) override;
     void TexturedFan(const Vec2* points, const Vec2* uvs, int n, const Texture& texture, Color color) override;
@@ -35,7 +35,7 @@ private:
     Vec2 Px(Vec2 r) const { return {ox_ + r.x * sx_, oy_ - r.y * sy_}; }
     static Vec2 Uv(Vec2 uv) { return {uv.x, 1 - uv.y}; }
 
-    Painter& painter_;
+    GeometryBatch& batch_;
     RenderContext& ctx_;
     float sx_, sy_, ox_, oy_;
 };

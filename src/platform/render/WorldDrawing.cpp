@@ -5,9 +5,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/DrawScratch.h"
+#include "platform/render/GeometryBatch.h"
 #include "platform/render/Interpolation.h"
 #include "platform/render/LineRenderer.h"
-#include "platform/render/Painter.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -27,7 +27,7 @@ namespace {
 
 Color WithOpacity(Color c, float opacity) { return {c.r, c.g, c.b, c.a * Mathf::Clamp01(opacity)}; }
 
-void DrawSprite(const SpriteRenderer& r, const LocalToPixels& xf0, Painter& p, RenderContext& ctx) {
+void DrawSprite(const SpriteRenderer& r, const LocalToPixels& xf0, GeometryBatch& batch, RenderContext& ctx) {
     Color c = WithOpacity(r.color * r.MaterialColor(), r.opacity);
     if (c.a <= 0 || r.size.x == 0 || r.size.y == 0) return;
     float x0 = -r.pivot.x * r.size.x, y0 = -r.pivot.y * r.size.y;
@@ -36,13 +36,13 @@ void DrawSprite(const SpriteRenderer& r, const LocalToPixels& xf0, Painter& p, R
     xf.Squash(y0, r.VerticalSquash());
     std::shared_ptr<Texture> tex = r.MaterialTexture(r.texture);
     SDL_Texture* st = tex ? ctx.TextureFor(*tex) : nullptr;
-    p.UseTexture(st);
+    batch.UseTexture(st);
     auto quad = [&](float ax, float ay, float bx, float by, float u0, float v0, float u1, float v1) {
         if (r.flipX) u0 = 1 - u0, u1 = 1 - u1;
         if (r.flipY) v0 = 1 - v0, v1 = 1 - v1;
         Vec2 corners[4] = {xf({ax, by}), xf({bx, by}), xf({bx, ay}), xf({ax, ay})};
         Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        p.Quad(corners, uvs, c);
+        batch.Quad(corners, uvs, c);
     };
     if (!st || r.drawMode == SpriteDrawMode::Simple || r.tileSize.x <= 0 || r.tileSize.y <= 0) {
         quad(x0, y0, x1, y1, 0, 0, 1, 1);
@@ -68,7 +68,7 @@ void ShapeOutline(const ShapeRenderer& r, float pixelsPerUnit, std::vector<Vec2>
     Vec2 c = r.offset;
     float hw = r.size.x * 0.5f, hh = r.size.y * 0.5f;
     auto ellipse = [&](float rx, float ry) {
-        int n = Painter::CircleSegments(std::max(std::fabs(rx), std::fabs(ry)) * pixelsPerUnit);
+        int n = GeometryBatch::CircleSegments(std::max(std::fabs(rx), std::fabs(ry)) * pixelsPerUnit);
         for (int i = 0; i < n; ++i) {
             float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
             out.push_back({c.x + rx * std::cos(a), c.y + ry * std::sin(a)});
@@ -81,7 +81,7 @@ void ShapeOutline(const ShapeRenderer& r, float pixelsPerUnit, std::vector<Vec2>
                        {{c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}, {c.x - hw, c.y - hh}});
             return;
         }
-        int k = std::max(2, Painter::CircleSegments(radius * pixelsPerUnit) / 4);
+        int k = std::max(2, GeometryBatch::CircleSegments(radius * pixelsPerUnit) / 4);
         const Vec2 centres[4] = {{hw - radius, -hh + radius},
                                  {hw - radius, hh - radius},
                                  {-hw + radius, hh - radius},
@@ -133,7 +133,7 @@ void GradientColors(const ShapeRenderer& r, Color top, Color bottom, const std::
     }
 }
 
-void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
+void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, GeometryBatch& batch) {
     Color tint = r.MaterialColor();
     Color fill = WithOpacity(r.fillColor * tint, r.opacity);
     Color bottom = WithOpacity(r.gradientColor * tint, r.opacity);
@@ -146,7 +146,7 @@ void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
         float arc = std::clamp(r.arcDegrees, -360.0f, 360.0f);
         bool closed = std::fabs(arc) >= 360.0f;
         xf.Squash(r.offset.y - r.size.x * 0.5f, r.VerticalSquash());
-        int full = Painter::CircleSegments(std::fabs(radius) * ppu);
+        int full = GeometryBatch::CircleSegments(std::fabs(radius) * ppu);
         int n = std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * std::fabs(arc) / 360.0f)));
         s.local.clear();
         for (int i = 0; i < (closed ? n : n + 1); ++i) {
@@ -157,7 +157,7 @@ void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
         s.px.resize(s.local.size());
         for (size_t i = 0; i < s.local.size(); ++i) s.px[i] = xf(s.local[i]);
         s.widths.assign(s.local.size(), r.thickness * 0.5f * xf.Scale());
-        p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), closed, r.roundCaps);
+        batch.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), closed, r.roundCaps);
         if (r.outlineWidth > 0 && line.a > 0 && closed) {
             for (float rr : {r.size.x * 0.5f, r.size.x * 0.5f - r.thickness}) {
                 for (size_t i = 0; i < s.local.size(); ++i) {
@@ -166,7 +166,7 @@ void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
                 }
                 s.colors.assign(s.px.size(), line);
                 s.widths.assign(s.px.size(), r.outlineWidth * 0.5f * xf.Scale());
-                p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), true, false);
+                batch.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(s.px.size()), true, false);
             }
         }
         return;
@@ -181,13 +181,13 @@ void DrawShape(const ShapeRenderer& r, const LocalToPixels& xf0, Painter& p) {
     for (size_t i = 0; i < s.local.size(); ++i) s.px[i] = xf(s.local[i]);
     const int n = static_cast<int>(s.px.size());
     if (fill.a > 0 || (r.gradient && bottom.a > 0)) {
-        if (r.shape == ShapeKind::Polygon) p.FillPolygon(s.px.data(), s.colors.data(), n);
-        else p.FillConvex(s.px.data(), s.colors.data(), n);
+        if (r.shape == ShapeKind::Polygon) batch.FillPolygon(s.px.data(), s.colors.data(), n);
+        else batch.FillConvex(s.px.data(), s.colors.data(), n);
     }
     if (r.outlineWidth > 0 && line.a > 0) {
         s.colors.assign(s.px.size(), line);
         s.widths.assign(s.px.size(), r.outlineWidth * 0.5f * xf.Scale());
-        p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), n, true, false);
+        batch.Stroke(s.px.data(), s.widths.data(), s.colors.data(), n, true, false);
     }
 }
 
@@ -213,7 +213,7 @@ void SmoothPath(const std::vector<Vec2>& pts, bool loop, std::vector<Vec2>& out)
     if (!loop) out.push_back(pts.back());
 }
 
-void DrawLine(const LineRenderer& r, const LocalToPixels& xf, const CameraView& view, Painter& p) {
+void DrawLine(const LineRenderer& r, const LocalToPixels& xf, const CameraView& view, GeometryBatch& batch) {
     if (r.points.empty()) return;
     DrawScratch& s = DrawScratch::Get();
     s.px.resize(r.points.size());
@@ -238,10 +238,10 @@ void DrawLine(const LineRenderer& r, const LocalToPixels& xf, const CameraView& 
         s.widths[i] = Mathf::LerpUnclamped(r.startWidth, r.endWidth, t) * 0.5f * unit;
         s.colors[i] = Color::Lerp(r.startColor, r.endColor, t) * tint;
     }
-    p.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(n), r.loop, r.roundCaps);
+    batch.Stroke(s.px.data(), s.widths.data(), s.colors.data(), static_cast<int>(n), r.loop, r.roundCaps);
 }
 
-void DrawText(const TextRenderer& r, const LocalToPixels& xf, Painter& p, RenderContext& ctx) {
+void DrawText(const TextRenderer& r, const LocalToPixels& xf, GeometryBatch& batch, RenderContext& ctx) {
     Color c = WithOpacity(r.color * r.MaterialColor(), r.opacity);
     if (r.text.empty() || c.a <= 0 || r.fontSize <= 0) return;
     std::shared_ptr<Font> font = r.font ? r.font : Font::Default();
@@ -258,18 +258,18 @@ void DrawText(const TextRenderer& r, const LocalToPixels& xf, Painter& p, Render
     float y0 = -h * 0.5f;
     Vec2 corners[4] = {xf({x0, y0 + h}), xf({x0 + w, y0 + h}), xf({x0 + w, y0}), xf({x0, y0})};
     Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    p.UseTexture(e.texture);
-    p.Quad(corners, uvs, c);
+    batch.UseTexture(e.texture);
+    batch.Quad(corners, uvs, c);
 }
 
 }  // namespace
 
-bool DrawWorldRenderer(const Renderer& r, const CameraView& view, Painter& painter, RenderContext& ctx) {
+bool DrawWorldRenderer(const Renderer& r, const CameraView& view, GeometryBatch& batch, RenderContext& ctx) {
     LocalToPixels xf = LocalToPixels::Of(r.GetTransform(), view);
-    if (auto* sp = dynamic_cast<const SpriteRenderer*>(&r)) DrawSprite(*sp, xf, painter, ctx);
-    else if (auto* sh = dynamic_cast<const ShapeRenderer*>(&r)) DrawShape(*sh, xf, painter);
-    else if (auto* ln = dynamic_cast<const LineRenderer*>(&r)) DrawLine(*ln, xf, view, painter);
-    else if (auto* tx = dynamic_cast<const TextRenderer*>(&r)) DrawText(*tx, xf, painter, ctx);
+    if (auto* sp = dynamic_cast<const SpriteRenderer*>(&r)) DrawSprite(*sp, xf, batch, ctx);
+    else if (auto* sh = dynamic_cast<const ShapeRenderer*>(&r)) DrawShape(*sh, xf, batch);
+    else if (auto* ln = dynamic_cast<const LineRenderer*>(&r)) DrawLine(*ln, xf, view, batch);
+    else if (auto* tx = dynamic_cast<const TextRenderer*>(&r)) DrawText(*tx, xf, batch, ctx);
     else return false;
     return true;
 }

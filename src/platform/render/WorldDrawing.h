@@ -1,7 +1,7 @@
 #pragma once
-// WorldDrawing: the world's renderers (sprites, shapes, lines, texts) turned into Painter geometry in
-// drawable pixels, through the camera and at the poses drawn between physics steps. Render-layer
-// internal; RenderSystem decides what is drawn and in which order.
+// WorldDrawing: the world's renderers (sprites, shapes, lines, texts) turned into anti-aliased geometry
+// in drawable pixels (a GeometryBatch), through the camera and at the poses drawn between physics steps.
+// Render-layer internal; RenderSystem decides what is drawn and in which order.
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace hop {
 
 class Transform;
 class Renderer;
-class Painter;
+class GeometryBatch;
 class RenderContext;
 
 // Local coordinates of an object to drawable pixels: origin plus the images of the local axes.
@@ -37,6 +37,6 @@ struct LocalToPixels {
 
 // Draws r when it is a SpriteRenderer, ShapeRenderer, LineRenderer or TextRenderer; false (nothing
 // drawn) for other kinds.
-bool DrawWorldRenderer(const Renderer& r, const CameraView& view, Painter& painter, RenderContext& ctx);
+bool DrawWorldRenderer(const Renderer& r, const CameraView& view, GeometryBatch& batch, RenderContext& ctx);
 
 }  // namespace hop

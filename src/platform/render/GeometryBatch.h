@@ -1,5 +1,5 @@
 #pragma once
-// Painter: anti-aliased 2D geometry in drawable pixels, batched into SDL_RenderGeometry calls.
+// GeometryBatch: anti-aliased 2D geometry in drawable pixels, batched into SDL_RenderGeometry calls.
 // Edges get a feathered rim one pixel wide (half inside, half outside the exact edge) whose outer
 // vertices are fully transparent, so shapes are smooth without multisampling. Render-layer internal.
 
@@ -11,15 +11,15 @@
 
 namespace hop {
 
-class Painter {
+class GeometryBatch {
 public:
-    explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {
+    explicit GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
-    ~Painter() { Flush(); }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
+    ~GeometryBatch() { Flush(); }
+    GeometryBatch(const GeometryBatch&) = delete;
+    GeometryBatch& operator=(const GeometryBatch&) = delete;
 
     // Later geometry samples texture (null: plain colour); flushes when it changes.
     void UseTexture(SDL_Texture* texture);

@@ -1,4 +1,4 @@
-#include "platform/render/Painter.h"
+#include "platform/render/GeometryBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,19 +47,19 @@ SDL_Color ToSdl(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-int Painter::CircleSegments(float r) {
+int GeometryBatch::CircleSegments(float r) {
     if (r < 1.5f) return 12;
     float step = 2.0f * std::acos(1.0f - 0.33f / r);
     return std::clamp(static_cast<int>(std::ceil(2.0f * kPi / step)), 12, 256);
 }
 
-void Painter::UseTexture(SDL_Texture* texture) {
+void GeometryBatch::UseTexture(SDL_Texture* texture) {
     if (texture == texture_) return;
     Flush();
     texture_ = texture;
 }
 
-void Painter::Flush() {
+void GeometryBatch::Flush() {
     if (!indices_.empty()) {
         if (SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data(), static_cast<int>(indices_.size())) != 0 &&
@@ -73,19 +73,19 @@ void Painter::Flush() {
     indices_.clear();
 }
 
-int Painter::AddVertex(Vec2 p, Color c, Vec2 uv) {
+int GeometryBatch::AddVertex(Vec2 p, Color c, Vec2 uv) {
     vertices_.push_back({{p.x, p.y}, ToSdl(c), {uv.x, uv.y}});
     return static_cast<int>(vertices_.size()) - 1;
 }
 
-void Painter::Triangle(int a, int b, int c) {
+void GeometryBatch::Triangle(int a, int b, int c) {
     indices_.push_back(a);
     indices_.push_back(b);
     indices_.push_back(c);
 }
 
 // Copies the input without repeated points (they have no direction to offset along).
-void Painter::Clean(const Vec2* points, const Color* colors, const float* widths, int n, bool closed) {
+void GeometryBatch::Clean(const Vec2* points, const Color* colors, const float* widths, int n, bool closed) {
     pts_.clear();
     cols_.clear();
     widths_.clear();
@@ -102,7 +102,7 @@ void Painter::Clean(const Vec2* points, const Color* colors, const float* widths
     }
 }
 
-int Painter::FeatheredOutline(const Vec2* points, const Color* colors, int n) {
+int GeometryBatch::FeatheredOutline(const Vec2* points, const Color* colors, int n) {
     UseTexture(nullptr);
     Clean(points, colors, nullptr, n, true);
     const int m = static_cast<int>(pts_.size());
@@ -122,14 +122,14 @@ int Painter::FeatheredOutline(const Vec2* points, const Color* colors, int n) {
     return base;
 }
 
-void Painter::FillConvex(const Vec2* points, const Color* colors, int n) {
+void GeometryBatch::FillConvex(const Vec2* points, const Color* colors, int n) {
     const int base = FeatheredOutline(points, colors, n);
     if (base < 0) return;
     const int m = static_cast<int>(pts_.size());
     for (int i = 1; i + 1 < m; ++i) Triangle(base, base + 2 * i, base + 2 * (i + 1));
 }
 
-void Painter::FillPolygon(const Vec2* points, const Color* colors, int n) {
+void GeometryBatch::FillPolygon(const Vec2* points, const Color* colors, int n) {
     const int base = FeatheredOutline(points, colors, n);
     if (base < 0) return;
     const int m = static_cast<int>(pts_.size());
@@ -167,7 +167,7 @@ void Painter::FillPolygon(const Vec2* points, const Color* colors, int n) {
     if (ring_.size() == 3) Triangle(base + 2 * ring_[0], base + 2 * ring_[1], base + 2 * ring_[2]);
 }
 
-void Painter::Quad(const Vec2 corners[4], const Vec2 uvs[4], Color color) {
+void GeometryBatch::Quad(const Vec2 corners[4], const Vec2 uvs[4], Color color) {
     // SDL refuses a whole batch for one coordinate a rounding error outside 0..1.
     auto uv = [&](int i) { return Vec2{Mathf::Clamp01(uvs[i].x), Mathf::Clamp01(uvs[i].y)}; };
     Vec2 c[4] = {corners[0], corners[1], corners[2], corners[3]};
@@ -185,9 +185,9 @@ void Painter::Quad(const Vec2 corners[4], const Vec2 uvs[4], Color color) {
     Triangle(b, b + 2, b + 3);
 }
 
-void Painter::Cap(Vec2 center, Vec2 normal, Vec2 back, float h, Color color) {
+void GeometryBatch::Cap(Vec2 center, Vec2 normal, Vec2 back, float h, Color color) {
     // Half disc from +normal round the back to -normal; its ends meet the strip's vertices.
-    int segs = std::max(4, Painter::CircleSegments(h) / 2);
+    int segs = std::max(4, GeometryBatch::CircleSegments(h) / 2);
     float inner = std::max(h - kFeather, 0.0f), outer = h + kFeather;
     float alpha = h < kFeather ? h / kFeather : 1.0f;
     Color c{color.r, color.g, color.b, color.a * alpha};
@@ -208,8 +208,8 @@ void Painter::Cap(Vec2 center, Vec2 normal, Vec2 back, float h, Color color) {
     }
 }
 
-void Painter::Stroke(const Vec2* points, const float* halfWidths, const Color* colors, int n, bool closed,
-                     bool roundCaps) {
+void GeometryBatch::Stroke(const Vec2* points, const float* halfWidths, const Color* colors, int n, bool closed,
+                           bool roundCaps) {
     UseTexture(nullptr);
     Clean(points, colors, halfWidths, n, closed);
     const int m = static_cast<int>(pts_.size());
