@@ -126,6 +126,8 @@ public:
     virtual void EndArray() = 0;
     // Reports a problem at the current place (loading keeps going only where it can).
     virtual void Fail(const std::string& message) = 0;
+    // The same, for the field of that name (a reader names the field's own place).
+    virtual void FailAt(const char* name, const std::string& message) { Fail(message); }
 
 private:
     template <class Target>
@@ -172,8 +174,8 @@ std::shared_ptr<A> FieldVisitor::LoadAssetFor(const std::string& path, const cha
     if (path.empty()) return nullptr;
     std::shared_ptr<A> a = Resources::Load<A>(path);
     if (!a)
-        Fail("asset \"" + path + "\" not found or unreadable" +
-             (Resources::LastError().empty() ? "" : ": " + Resources::LastError()));
+        FailAt(name, "asset \"" + path + "\" not found or unreadable" +
+                         (Resources::LastError().empty() ? "" : ": " + Resources::LastError()));
     return a;
 }
 

@@ -89,6 +89,7 @@ std::string JsonReader::Place(const char* name) const {
 void JsonReader::Throw(const char* name, const std::string& what) const { throw DataError(Place(name) + ": " + what); }
 
 void JsonReader::Fail(const std::string& message) { Throw(nullptr, message); }
+void JsonReader::FailAt(const char* name, const std::string& message) { Throw(name, message); }
 
 const Json* JsonReader::Child(const char* name) {
     Frame& f = stack_.back();

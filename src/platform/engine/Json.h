@@ -65,6 +65,7 @@ public:
     void EndElement() override;
     void EndArray() override;
     void Fail(const std::string& message) override;
+    void FailAt(const char* name, const std::string& message) override;
 
     // Every key of the current object that no field asked for (typos in data files).
     void UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const;

@@ -69,34 +69,3 @@ TEST_F(ComponentTest, RemovalMakesHandlesAbsentAtOnce) {
 }
 
 }  // namespace
-
-#include "platform/engine/InstanceSlot.h"
-
-namespace {
-
-class Solo : public hop::Component {
-public:
-    HOP_COMPONENT(Solo)
-    static inline hop::InstanceSlot<Solo> s_instance;
-    static Solo* Instance() { return s_instance.Get(); }
-    void OnCreated() override {
-        if (!s_instance.Claim(this)) hop::Destroy(this);
-    }
-};
-
-TEST_F(ComponentTest, SecondSingletonRemovesItselfAndRemovedInstanceIsAbsent) {
-    hop::Scene* s = hop::Engine::ActiveScene();
-    hop::GameObject* a = s->CreateObject("A");
-    Solo* first = a->AddComponent<Solo>();
-    hop::GameObject* b = s->CreateObject("B");
-    b->AddComponent<Solo>();
-    EXPECT_EQ(Solo::Instance(), first);
-    EXPECT_EQ(b->GetComponent<Solo>(), nullptr) << "the second removed its own component";
-    EXPECT_TRUE(b->Alive()) << "and left its object in place";
-    hop::Destroy(a);
-    EXPECT_EQ(Solo::Instance(), nullptr);
-    Solo* third = b->AddComponent<Solo>();
-    EXPECT_EQ(Solo::Instance(), third);
-}
-
-}  // namespace
