@@ -30,6 +30,6 @@ set(IMGUI ${P}/src/imgui)
 add_library(imgui_sdlrenderer STATIC ${IMGUI}/imgui.cpp ${IMGUI}/imgui_draw.cpp ${IMGUI}/imgui_tables.cpp
     ${IMGUI}/imgui_widgets.cpp ${IMGUI}/imgui_demo.cpp ${IMGUI}/backends/imgui_impl_sdl.cpp
     ${IMGUI}/backends/imgui_impl_sdlrenderer.cpp)
-target_include_directories(imgui_sdlrenderer PUBLIC ${IMGUI} ${IMGUI}/backends)
+target_include_directories(imgui_sdlrenderer SYSTEM PUBLIC ${IMGUI} ${IMGUI}/backends)
 target_link_libraries(imgui_sdlrenderer PUBLIC PkgConfig::SDL2)
 target_compile_options(imgui_sdlrenderer PRIVATE -w)

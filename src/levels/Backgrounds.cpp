@@ -86,7 +86,7 @@ void Backgrounds::SetRandomBackground() {
         hop::Log::Warning("Backgrounds: no background to choose from");
         return;
     }
-    auto draw = [&list]() -> const std::string& {
+    auto draw = [&]() -> const std::string& {
         const auto& d = list[static_cast<size_t>(hop::Random::Range(0, static_cast<int>(list.size())))];
         static const std::string none;
         return d ? d->id : none;

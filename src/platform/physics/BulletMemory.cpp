@@ -14,6 +14,8 @@
 
 namespace hop {
 
+// Under the sanitizers Bullet keeps the plain heap, where they see each block.
+#ifndef HOPLINE_SANITIZE
 namespace {
 
 constexpr int kMinShift = 5;         // 32-byte blocks
@@ -80,16 +82,15 @@ void Fill() {
     }
 }
 
-#ifndef HOPLINE_SANITIZE
 // Installed before anything can make a Bullet object (static start-up), so every block Bullet frees
-// came from here. Under the sanitizers Bullet keeps the plain heap, where they see each block.
+// came from here.
 const bool kInstalled = [] {
     btAlignedAllocSetCustom(&Alloc, &Free);
     return true;
 }();
 const StartupRegistrar kFill(StartupPhase::BeforeSceneLoad, &Fill);
-#endif
 
 }  // namespace
+#endif
 
 }  // namespace hop
