@@ -1,14 +1,25 @@
 // Headless frames of the shipped levels played along their winning lines, beside the physics inside
 // them: Bullet's own step and the work of the ropes that carry the ball, measured in the same run.
 // Each figure is the median of several plays (the machine is shared); ratios are taken per play.
+//
+//   build/bench/level_frame                 # every shipped level, 3 plays each
+//   build/bench/level_frame 5 1-5,12        # 5 plays of levels 1 to 5 and 12
+//   build/bench/level_frame 3 all sleep-off # also the rows with rope sleep off
+//   build/bench/level_frame 20 3 profile    # only untimed plays of level 3 (for perf record)
+//   build/bench/level_frame 1 all fingerprint  # a hash of every object's placement and every rope
+//                                              # particle in every frame, per level: two builds that
+//                                              # print the same hashes played the same
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/rope/Rope.h"
@@ -20,23 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Line {
-    int level;
-    int frames;
-};
-constexpr Line kLines[] = {{1, 520}, {2, 720}, {3, 700}, {4, 850}, {5, 1300}};
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-struct Play {
-    double frame = 0;  // seconds per frame, costs not measured
-    StepCosts costs;   // per frame, from a second play with costs measured
-    double costedFrame = 0;
-    bool won = false;
-};
 
 void SetRopeSleep(bool on) {
     std::vector<RopeSolver*> solvers;
@@ -44,25 +42,26 @@ void SetRopeSleep(bool on) {
     for (RopeSolver* s : solvers) s->SetRopeSleepSteps(on ? 10 : 0);
 }
 
-// Plays one line; with costs measured when `measure` is set. Frames before the level is built (the
-// first) are not counted.
-bool PlayOnce(const Line& l, bool measure, bool sleep, double& perFrame, StepCosts& costs) {
+std::string Script(int level) { return hoptest::PlayScript("level_" + std::to_string(level) + "_win.json"); }
+
+// Plays one line; with costs measured when `measure` is set. The first frame (the level is built in
+// it) is not counted. Returns whether the level was won.
+bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame, StepCosts& costs) {
     hoptest::LevelPlay play;
     std::string error;
-    const std::string script = hoptest::PlayScript("level_" + std::to_string(l.level) + "_win.json");
-    if (!play.Start(l.level, script, error)) {
-        std::fprintf(stderr, "level %d: %s\n", l.level, error.c_str());
+    if (!play.Start(level, Script(level), error)) {
+        std::fprintf(stderr, "level %d: %s\n", level, error.c_str());
         std::exit(1);
     }
-    play.Frame();  // builds the level
+    play.Frame();
     SetRopeSleep(sleep);
     StepCosts c;
     PhysicsWorld::costs = measure ? &c : nullptr;
     auto t0 = Clock::now();
-    for (int i = 1; i < l.frames; ++i) play.Frame();
+    for (int i = 1; i < frames; ++i) play.Frame();
     double total = std::chrono::duration<double>(Clock::now() - t0).count();
     PhysicsWorld::costs = nullptr;
-    const int n = l.frames - 1;
+    const int n = frames - 1;
     perFrame = total / n;
     costs = c;
     costs.bullet /= n;
@@ -74,38 +73,177 @@ bool PlayOnce(const Line& l, bool measure, bool sleep, double& perFrame, StepCos
     return won;
 }
 
+// "all", or numbers and ranges separated by commas: "1-5,12".
+std::vector<int> ParseLevels(const std::string& text, int authored) {
+    std::vector<int> levels;
+    if (text == "all") {
+        for (int l = 1; l <= authored; ++l) levels.push_back(l);
+        return levels;
+    }
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(at, end - at);
+        const size_t dash = part.find('-');
+        const int a = std::atoi(part.c_str());
+        const int b = dash == std::string::npos ? a : std::atoi(part.c_str() + dash + 1);
+        for (int l = std::max(1, a); l <= std::min(b, authored); ++l) levels.push_back(l);
+        at = end + 1;
+    }
+    return levels;
+}
+
+// FNV-1a over the bits of every object's local placement and activity, and of every rope's particles.
+struct Fingerprint {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Add(Vec3 v) { Add(&v, sizeof v); }
+    void Object(const Transform& t) {
+        const Vec3 p = t.LocalPosition(), s = t.LocalScale();
+        const Quat q = t.LocalRotation();
+        const bool active = t.GetGameObject()->ActiveSelf();
+        Add(p);
+        Add(&q, sizeof q);
+        Add(s);
+        Add(&active, sizeof active);
+        for (const Transform* c : t.Children()) Object(*c);
+    }
+};
+
+uint64_t PlayFingerprint(int level, int frames, bool& won) {
+    hoptest::LevelPlay play;
+    std::string error;
+    if (!play.Start(level, Script(level), error)) {
+        std::fprintf(stderr, "level %d: %s\n", level, error.c_str());
+        std::exit(1);
+    }
+    Fingerprint f;
+    std::vector<GameObject*> roots;
+    std::vector<Rope*> ropes;
+    for (int i = 0; i < frames; ++i) {
+        play.Frame();
+        roots.clear();
+        ropes.clear();
+        Engine::ActiveScene()->Roots(roots);
+        for (GameObject* o : roots) f.Object(o->GetTransform());
+        Engine::ActiveScene()->FindAll(ropes, true);
+        for (Rope* r : ropes)
+            for (Vec3 x : r->Particles()) f.Add(x);
+    }
+    won = hoptest::LevelPlay::BallState() == "Complete";
+    play.Stop();
+    return f.h;
+}
+
+struct Row {
+    double frame, bullet, carrying, ropes, ratio;
+    int frames;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 3;
+    std::string levelText = "all";
+    bool sleepOff = false, profile = false, fingerprint = false;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "sleep-off")) sleepOff = true;
+        else if (!std::strcmp(argv[i], "profile")) profile = true;
+        else if (!std::strcmp(argv[i], "fingerprint")) fingerprint = true;
+        else if (positional++ == 0) runs = std::max(1, std::atoi(argv[i]));
+        else levelText = argv[i];
+    }
+    Log::SetSink([](LogLevel, std::string_view) {});  // the game's log lines are not what is measured
+    const std::vector<int> levels = ParseLevels(levelText, hoptest::AuthoredLevelCount());
+    if (levels.empty()) {
+        std::fprintf(stderr, "level_frame: no shipped level in \"%s\"\n", levelText.c_str());
+        return 1;
+    }
+    if (fingerprint) {
+        bool allWon = true;
+        for (int level : levels) {
+            bool won = false;
+            const uint64_t h = PlayFingerprint(level, hoptest::WinningLineFrames(Script(level)), won);
+            std::printf("level %d %016llx %s\n", level, static_cast<unsigned long long>(h), won ? "won" : "NOT WON");
+            allWon = allWon && won;
+        }
+        return allWon ? 0 : 1;
+    }
+    if (profile) {
+        for (int level : levels) {
+            const int frames = hoptest::WinningLineFrames(Script(level));
+            for (int r = 0; r < runs; ++r) {
+                double f;
+                StepCosts none;
+                PlayOnce(level, frames, false, true, f, none);
+            }
+        }
+        return 0;
+    }
     std::printf(
         "Headless frames along the winning lines, medians of %d plays (microseconds per 1/60 s frame).\n"
         "frame: whole engine frame; bullet: Bullet's own step; carrying: the solver work of ropes touching\n"
-        "the ball; ropes: every rope solver's work; budget = bullet + carrying; x real time = 16.7 ms / frame.\n"
+        "the ball; ropes: every rope solver's work; rest: frame - bullet - ropes (the engine, the game,\n"
+        "contacts); budget = bullet + carrying; x real time = 16.7 ms / frame.\n"
         "Rope and Bullet times come from a second play of the same line with the timers on.\n\n",
         runs);
-    std::printf("%-6s %-6s %8s %8s %9s %8s %8s %12s %10s %5s\n", "level", "sleep", "frame", "bullet", "carrying",
-                "ropes", "budget", "frame/budget", "x realtime", "won");
-    for (bool sleep : {false, true})
-        for (const Line& l : kLines) {
+    std::printf("%-6s %-6s %7s %8s %8s %9s %8s %8s %8s %12s %10s %5s\n", "level", "sleep", "frames", "frame", "bullet",
+                "carrying", "ropes", "rest", "budget", "frame/budget", "x realtime", "won");
+    bool allWon = true;
+    for (bool sleep : {false, true}) {
+        if (!sleep && !sleepOff) continue;
+        std::vector<Row> rows;
+        for (int level : levels) {
+            const int frames = hoptest::WinningLineFrames(Script(level));
             std::vector<double> frame, bullet, carrying, ropes, ratio;
             bool won = true;
             for (int r = 0; r < runs; ++r) {
                 double f, fc;
                 StepCosts none, c;
-                won = PlayOnce(l, false, sleep, f, none) && won;
-                won = PlayOnce(l, true, sleep, fc, c) && won;
+                won = PlayOnce(level, frames, false, sleep, f, none) && won;
+                won = PlayOnce(level, frames, true, sleep, fc, c) && won;
                 frame.push_back(f);
                 bullet.push_back(c.bullet);
                 carrying.push_back(c.carrying);
                 ropes.push_back(c.ropes);
                 ratio.push_back(f / (c.bullet + c.carrying));
             }
+            allWon = allWon && won;
+            Row row{Median(frame), Median(bullet), Median(carrying), Median(ropes), Median(ratio), frames};
+            rows.push_back(row);
             const double us = 1e6;
-            std::printf("%-6d %-6s %8.1f %8.1f %9.1f %8.1f %8.1f %12.2f %10.0f %5s\n", l.level, sleep ? "on" : "off",
-                        Median(frame) * us, Median(bullet) * us, Median(carrying) * us, Median(ropes) * us,
-                        (Median(bullet) + Median(carrying)) * us, Median(ratio), (1.0 / 60) / Median(frame),
-                        won ? "yes" : "NO");
+            std::printf("%-6d %-6s %7d %8.1f %8.1f %9.1f %8.1f %8.1f %8.1f %12.2f %10.0f %5s\n", level,
+                        sleep ? "on" : "off", frames, row.frame * us, row.bullet * us, row.carrying * us,
+                        row.ropes * us, (row.frame - row.bullet - row.ropes) * us, (row.bullet + row.carrying) * us,
+                        row.ratio, (1.0 / 60) / row.frame, won ? "yes" : "NO");
+            std::fflush(stdout);
         }
-    return 0;
+        // Over the levels played: the spread of the ratio and of x real time, and all their frames
+        // played back to back.
+        std::vector<double> ratios, speeds;
+        double time = 0, bulletTime = 0, ropeTime = 0, count = 0;
+        for (const Row& r : rows) {
+            ratios.push_back(r.ratio);
+            speeds.push_back((1.0 / 60) / r.frame);
+            time += r.frame * r.frames;
+            bulletTime += r.bullet * r.frames;
+            ropeTime += r.ropes * r.frames;
+            count += r.frames;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(speeds.begin(), speeds.end());
+        std::printf(
+            "sleep %s, %zu levels: frame/budget %.2f-%.2f (median %.2f); x real time %.0f-%.0f (median %.0f); "
+            "all frames: %.1f us a frame (bullet %.1f, ropes %.1f), %.0f x real time\n\n",
+            sleep ? "on" : "off", rows.size(), ratios.front(), ratios.back(), Median(ratios), speeds.front(),
+            speeds.back(), Median(speeds), time / count * 1e6, bulletTime / count * 1e6, ropeTime / count * 1e6,
+            (1.0 / 60) / (time / count));
+    }
+    if (!allWon) std::printf("NOT every line won\n");
+    return allWon ? 0 : 1;
 }
