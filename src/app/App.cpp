@@ -334,8 +334,9 @@ int StartGame(const Options& o) {
     const bool dumps = !o.dumpState.empty();
 #endif
     if (dumps) Root::Scripts::Hub::LevelLoaded.Subscribe(&OnLevelLoadedForDump);
-    // Headless runs play through SDL's dummy driver: the mixer and its channels work, nothing is heard.
-    if (o.sound) Audio::Open(o.headless ? "dummy" : "");
+    // Headless runs open no device: every sound is still chosen, given its channel and traced as in the
+    // window (the service's own bookkeeping), without loading the mixer and SDL into the process.
+    if (o.sound && !o.headless) Audio::Open("");
     Engine::LoadScene(project->startScene);
     return 0;
 }

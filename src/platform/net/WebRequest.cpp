@@ -12,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/loader/LazyLibraries.h"
 
 namespace hop {
 
@@ -212,6 +213,11 @@ void WebRequest::Send() {
     t_->offline = true;
 #else
     if (!n.multi) {
+        // libcurl is loaded here, by the first request (LazyLibraries.h): without it requests fail.
+        if (std::string why; !LazyLibraries::Load(LazyLibraries::Library::Curl, why)) {
+            Finish(t_, WebResult::ConnectionError, ("the web request library could not be loaded: " + why).c_str());
+            return;
+        }
         curl_global_init(CURL_GLOBAL_DEFAULT);
         n.multi = curl_multi_init();
     }
