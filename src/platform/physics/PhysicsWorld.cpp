@@ -69,7 +69,14 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld* PhysicsWorld::IfExists() { return g_world; }
 
 PhysicsWorld::PhysicsWorld() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms, every
+    // element written through when the world is made (4.5 MB: most of a headless process's start-up
+    // in page faults). A level has a few dozen pairs at most; beyond the pools Bullet takes its blocks
+    // from the free lists (BulletMemory.cpp), and where they come from changes no result.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(&NearCallback);
     pairs_ = std::make_unique<SortedPairCache>();

@@ -75,7 +75,8 @@ struct Mixer {
 };
 
 struct Variant {
-    std::vector<int16_t> pcm;  // mono at Audio::kRate
+    std::vector<int16_t> pcm;  // mono at Audio::kRate; made only where a device is wanted
+    size_t frames = 0;         // its length, known without it
     Mix_Chunk* chunk = nullptr;
 };
 
@@ -188,10 +189,20 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
     return true;
 }
 
+// How far one output sample moves through the source, resampled to the output rate and raised by
+// `semitones`.
+double ResampleStep(int sourceRate, int semitones) {
+    return sourceRate / static_cast<double>(Audio::kRate) * std::exp2(semitones / 12.0);
+}
+
+size_t ResampledFrames(size_t sourceFrames, int sourceRate, int semitones) {
+    return static_cast<size_t>(static_cast<double>(sourceFrames - 1) / ResampleStep(sourceRate, semitones)) + 1;
+}
+
 // The source resampled to the output rate and raised by `semitones` (linear interpolation).
 std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate, int semitones) {
-    const double step = sourceRate / static_cast<double>(Audio::kRate) * std::exp2(semitones / 12.0);
-    const size_t n = static_cast<size_t>(static_cast<double>(source.size() - 1) / step) + 1, last = source.size() - 1;
+    const double step = ResampleStep(sourceRate, semitones);
+    const size_t n = ResampledFrames(source.size(), sourceRate, semitones), last = source.size() - 1;
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) * step;
@@ -204,8 +215,13 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate
     return out;
 }
 
+// The variant's samples, when a device is wanted (a run without one, headless, only needs its length).
+void MakeSamples(const Sound& s, Variant& v, int semitones) {
+    if (g_wanted && v.pcm.empty()) v.pcm = Resample(s.source, s.sourceRate, semitones);
+}
+
 void MakeChunk(Variant& v) {
-    if (!g_output || v.chunk) return;
+    if (!g_output || v.chunk || v.pcm.empty()) return;
     v.chunk = g_mixer.Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
 }
 
@@ -259,8 +275,11 @@ void EnsureOutput() {
     g_driverName = name ? name : "";
     g_mixer.Mix_AllocateChannels(Audio::kChannels);
     for (auto& s : g_sounds)
-        for (auto& v : s->variants)
-            if (v) MakeChunk(*v);
+        for (int st = Audio::kLowestSemitone; st <= Audio::kHighestSemitone; ++st)
+            if (auto& v = s->variants[st - Audio::kLowestSemitone]) {
+                MakeSamples(*s, *v, st);
+                MakeChunk(*v);
+            }
     if (!StartMusic(0)) Audio::StopMusic(0);
     Audio::SetVolume(Audio::Volume());
 }
@@ -361,7 +380,8 @@ SoundId Audio::Load(std::string_view path, float minPitch, float maxPitch) {
         auto& v = s.variants[st - kLowestSemitone];
         if (v) continue;
         v = std::make_unique<Variant>();
-        v->pcm = Resample(s.source, s.sourceRate, st);
+        v->frames = ResampledFrames(s.source.size(), s.sourceRate, st);
+        MakeSamples(s, *v, st);
         MakeChunk(*v);
     }
     s.lowest = std::min(s.lowest, lo);
@@ -388,7 +408,7 @@ int Audio::Play(SoundId id, float volume, float pitch) {
     int st = static_cast<int>(std::lround(12 * std::log2(std::max(pitch, 1e-3f))));
     st = std::clamp(st, s.lowest, s.highest);
     const Variant& v = *s.variants[st - kLowestSemitone];
-    const double now = Time::UnscaledTime(), length = static_cast<double>(v.pcm.size()) / kRate;
+    const double now = Time::UnscaledTime(), length = static_cast<double>(v.frames) / kRate;
 
     int channel = -1;
     float quietest = 0;

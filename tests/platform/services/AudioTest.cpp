@@ -252,6 +252,19 @@ TEST_F(AudioTest, WithoutOutputTheSameChoicesAreMade) {
     for (int i = 0; i < Audio::kChannels; ++i) ASSERT_EQ(Audio::Play(blip, 0.5f), i);
     EXPECT_EQ(Audio::Play(blip, 0.1f), -1);
     EXPECT_EQ(plays.size(), static_cast<size_t>(Audio::kChannels));
+    // Pitched copies are not made without a device, but their lengths are those the copies would have:
+    // the high one frees its channel first, as with output.
+    const float high = std::exp2(8 / 12.0f);
+    SoundId beep = Audio::Load("audio/Beep", 1, high);
+    Audio::StopAll();
+    int highChannel = Audio::Play(beep, 1, high), plainChannel = Audio::Play(beep, 1, 1);
+    hoptest::RunFrames(20);  // 0.33 s: past the high copy's 0.315 s, within the plain one's 0.5 s
+    EXPECT_EQ(Audio::ChannelSound(highChannel), kNoSound);
+    EXPECT_EQ(Audio::ChannelSound(plainChannel), beep);
+    // A device opened later is given every copy loaded before it.
+    Audio::Open("dummy");
+    EXPECT_GE(Audio::Play(beep, 1, high), 0);
+    EXPECT_TRUE(Audio::HasOutput());
 }
 
 }  // namespace
