@@ -2,37 +2,20 @@
 // without ropes; before the timings it prints the rope harness figures that docs/physics.md quotes.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "../tests/platform/rope/RopeRig.h"
+#include "BenchScene.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Resources.h"
 #include "platform/physics/Physics.h"
 
 using namespace hop;
 
 namespace {
 
-std::string g_dir;
-
-void FreshScene(float gravity = 9.81f) {
-    if (g_dir.empty()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "hopline-bench-XXXXXX").string();
-        g_dir = mkdtemp(tmpl.data());
-        std::filesystem::create_directories(g_dir + "/scenes");
-        std::ofstream(g_dir + "/scenes/Empty.json") << R"({"objects": []})";
-    }
-    Engine::Reset();
-    Resources::SetRoot(g_dir);
-    Engine::LoadScene("scenes/Empty");
-    Physics::SetGravity({0, -gravity, 0});
-}
+using bench::FreshScene;
 
 void Colliders() {
     for (int i = 0; i < 20; ++i)
