@@ -126,6 +126,8 @@ bool Rope::Bind() {
     rest_.assign(x_.size() - 1, 0.0f);
     lambda_.assign(rest_.size(), 0.0f);
     extraMass_.assign(x_.size(), 0.0f);
+    weight_.assign(x_.size(), 0.0f);
+    len_.assign(rest_.size(), 0.0f);
     diag_.assign(rest_.size(), 0.0f);
     upper_.assign(rest_.size(), 0.0f);
     rhs_.assign(rest_.size(), 0.0f);
@@ -148,6 +150,8 @@ bool Rope::Bind() {
         controlIndex_ = -1;
     }
     w_.front() = w_.back() = 0;
+    wFree_.resize(w_.size());
+    for (size_t i = 0; i < w_.size(); ++i) wFree_[i] = w_[i] == 0 ? 0.0f : 1.0f / (1.0f / w_[i]);
     restTotal_ = 0;
     for (size_t i = 0; i + 1 < x_.size(); ++i) {
         rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;

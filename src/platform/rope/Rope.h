@@ -162,10 +162,11 @@ private:
     std::vector<Vec3> stepStart_;  // at the start of the step
     std::vector<Vec3> v_;
     std::vector<float> w_;
+    std::vector<float> wFree_;  // 1 / (1 / w): a particle's weight in the chain solve, carrying nothing
     std::vector<float> rest_;
     std::vector<float> lambda_;
     // Scratch of the chain solve.
-    std::vector<float> extraMass_, diag_, upper_, rhs_, dl_;
+    std::vector<float> extraMass_, weight_, len_, diag_, upper_, rhs_, dl_;
     std::vector<Vec3> nrm_;
     std::vector<uint8_t> slack_;  // per segment, in the last chain solve
     Vec3 pinFrom_[3];             // pin positions at the start of the step, for moving pins smoothly

@@ -27,6 +27,11 @@ constexpr float kReachMargin = 0.05f;
 constexpr float kWakeMargin = 0.25f;
 constexpr float kSleepMargin = 0.5f;
 
+// Blocks of a rope's chain solved side by side (more pins than this inside a rope join blocks).
+constexpr size_t kMaxBlocks = 4;
+
+bool NegativeZero(float v) { return v == 0 && std::signbit(v); }
+
 // Adds the time since it was made to a rope's step cost while physics costs are measured.
 class CostTimer {
 public:
@@ -413,9 +418,18 @@ void RopeSolver::Substep(float h, float alpha) {
     }
 }
 
+// Whether p is farther than reach from segment ab along x or y, by a margin well beyond rounding: then
+// its distance from the segment is too (a cheap test before the exact one).
+static bool Beyond(Vec3 p, Vec3 a, Vec3 b, float reach) {
+    const float r = reach + 1e-3f;
+    return p.x < std::min(a.x, b.x) - r || p.x > std::max(a.x, b.x) + r || p.y < std::min(a.y, b.y) - r ||
+           p.y > std::max(a.y, b.y) + r;
+}
+
 // Whether the ball is within reach of any segment of the rope.
 static bool WithinReach(const std::vector<Vec3>& x, Vec3 p, float reach) {
     for (size_t i = 0; i + 1 < x.size(); ++i) {
+        if (Beyond(p, x[i], x[i + 1], reach)) continue;
         Vec3 a = x[i], ab = x[i + 1] - a;
         float l2 = ab.SqrLength();
         float t = l2 > 1e-12f ? Mathf::Clamp01(Vec3::Dot(p - a, ab) / l2) : 0.0f;
@@ -438,6 +452,7 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
         }
     }
     for (size_t i = 0; i + 1 < x.size(); ++i) {
+        if (Beyond(b.pos, x[i], x[i + 1], reach)) continue;
         Vec3 a = x[i], ab = x[i + 1] - a;
         float l2 = ab.SqrLength();
         float t = l2 > 1e-12f ? Mathf::Clamp01(Vec3::Dot(b.pos - a, ab) / l2) : 0.0f;
@@ -509,12 +524,12 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
 }
 
 // A rope running through its control pin: each segment gets the same stretch (the same tension, all
-// segments having one compliance), the two halves sharing the rope's whole rest length.
+// segments having one compliance), the two halves sharing the rope's whole rest length. Takes the
+// segments' lengths from len_.
 void RopeSolver::ShareLengthThroughPin(Rope& r) {
-    const auto& x = r.x_;
     const size_t m = r.rest_.size(), k = static_cast<size_t>(r.controlIndex_);
     float left = 0, right = 0;
-    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += (x[i + 1] - x[i]).Length();
+    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += r.len_[i];
     const float stretch = (left + right - r.restTotal_) / static_cast<float>(m);
     // Each half keeps some length, so a pin pulled right up to an end pin does not empty its half.
     const float minHalf = 0.02f * r.restTotal_;
@@ -534,48 +549,89 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     // Stretch damping (XPBD's gamma): resists the rate of stretching, so the rope takes a ball's
     // landing like a damped spring instead of throwing it back.
     const float gamma = r.compliance_ * r.stretchDamping_ / h;
-    auto W = [&](size_t k) { return r.w_[k] == 0 ? 0.0f : 1.0f / (1.0f / r.w_[k] + r.extraMass_[k]); };
+    // Each particle's weight with the mass of the balls it carries; divisions only where one lies.
+    const float* W = r.weight_.data();
+    for (size_t k = 0; k <= m; ++k) {
+        const float extra = r.extraMass_[k];
+        r.weight_[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
+    }
+    for (size_t i = 0; i < m; ++i) {
+        Vec3 d = x[i] - x[i + 1];
+        float len = d.Length();
+        r.len_[i] = len;
+        if (len > 1e-9f) r.nrm_[i] = d / len;
+    }
     if (r.throughPin_ && r.controlIndex_ > 0 && static_cast<size_t>(r.controlIndex_) < m) ShareLengthThroughPin(r);
     // A rope resists stretching only: a segment shorter than its rest length is slack and left out
     // (its row solves to zero), so a pin moved towards an end pin never buckles the rope.
     for (size_t i = 0; i < m; ++i) {
-        Vec3 d = x[i] - x[i + 1];
-        float len = d.Length();
-        if (len > 1e-9f) r.nrm_[i] = d / len;
+        const float len = r.len_[i];
         r.slack_[i] = len < r.rest_[i] ? 1 : 0;
         if (r.slack_[i]) {
             r.diag_[i] = 1;
             r.rhs_[i] = 0;
             continue;
         }
-        r.diag_[i] = (1 + gamma) * (W(i) + W(i + 1)) + alphaT;
+        r.diag_[i] = (1 + gamma) * (W[i] + W[i + 1]) + alphaT;
         float rate = Vec3::Dot(r.nrm_[i], (x[i] - r.prev_[i]) - (x[i + 1] - r.prev_[i + 1]));
         r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i] - gamma * rate;
     }
     for (size_t i = 0; i + 1 < m; ++i)
         r.upper_[i] =
-            r.slack_[i] || r.slack_[i + 1] ? 0.0f : -(1 + gamma) * W(i + 1) * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
-    // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors.
-    for (size_t i = 0; i < m; ++i) {
-        float denom = r.diag_[i];
-        if (i > 0) {
-            denom -= r.upper_[i - 1] * r.diag_[i - 1];
-            r.rhs_[i] -= r.upper_[i - 1] * r.rhs_[i - 1];
+            r.slack_[i] || r.slack_[i + 1] ? 0.0f : -(1 + gamma) * W[i + 1] * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+    // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors. A pinned
+    // particle inside the rope (the control pin's) couples its two segments' rows by zero, so the rope
+    // falls into blocks whose sweeps run side by side: each sweep waits on its own divisions only.
+    // Split, a block's first row skips subtracting that zero coupling, which leaves it bit for bit as
+    // it was unless the row's right-hand side is a negative zero (then the blocks stay joined there).
+    size_t start[kMaxBlocks + 1];
+    size_t blocks = 1;
+    start[0] = 0;
+    for (size_t p = 1; p < m && blocks < kMaxBlocks; ++p)
+        if (r.w_[p] == 0 && !NegativeZero(r.rhs_[p])) start[blocks++] = p;
+    start[blocks] = m;
+    size_t longest = 0;
+    for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
+    float* diag = r.diag_.data();
+    float* rhs = r.rhs_.data();
+    float* dl = r.dl_.data();
+    const float* upper = r.upper_.data();
+    for (size_t j = 0; j < longest; ++j)
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t i = start[b] + j;
+            if (i >= start[b + 1]) continue;
+            float denom = diag[i];
+            if (j > 0) {
+                denom -= upper[i - 1] * diag[i - 1];
+                rhs[i] -= upper[i - 1] * rhs[i - 1];
+            }
+            if (std::fabs(denom) < 1e-12f) {
+                diag[i] = 0;
+                rhs[i] = 0;
+                continue;
+            }
+            diag[i] = i + 1 < m ? upper[i] / denom : 0.0f;
+            rhs[i] /= denom;
         }
-        if (std::fabs(denom) < 1e-12f) {
-            r.diag_[i] = 0;
-            r.rhs_[i] = 0;
-            continue;
-        }
-        r.diag_[i] = i + 1 < m ? r.upper_[i] / denom : 0.0f;
-        r.rhs_[i] /= denom;
+    // Back substitution, block by block the same way; a block's last row takes its zero coupling to the
+    // next as exactly nothing unless its factor is a negative zero (then all rows in one sweep).
+    bool split = true;
+    for (size_t b = 1; b < blocks; ++b) split = split && !NegativeZero(rhs[start[b] - 1]);
+    if (!split) {
+        blocks = 1;
+        start[1] = m;
+        longest = m;
     }
-    for (size_t i = m; i-- > 0;) r.dl_[i] = r.rhs_[i] - (i + 1 < m ? r.diag_[i] * r.dl_[i + 1] : 0.0f);
+    for (size_t j = 0; j < longest; ++j)
+        for (size_t b = 0; b < blocks; ++b) {
+            if (start[b + 1] - start[b] <= j) continue;
+            const size_t i = start[b + 1] - 1 - j;
+            dl[i] = rhs[i] - (j > 0 ? diag[i] * dl[i + 1] : 0.0f);
+        }
     for (size_t i = 0; i < m; ++i) {
-        float dl = r.dl_[i];
-        r.lambda_[i] += dl;
-        x[i] += r.nrm_[i] * (W(i) * dl);
-        x[i + 1] -= r.nrm_[i] * (W(i + 1) * dl);
+        r.lambda_[i] += dl[i];
+        x[i] += r.nrm_[i] * (W[i] * dl[i]);
+        x[i + 1] -= r.nrm_[i] * (W[i + 1] * dl[i]);
     }
     // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
     // speed kept: the pull is a shape, not a push).
