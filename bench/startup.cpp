@@ -6,8 +6,10 @@
 //   build/bench/startup --runs 41 old/hopline build/hopline
 //   build/bench/startup --args "--headless --level 1 --frames 60" build/hopline
 //
-// Each run is `BINARY --headless --frames 0 --offline --save TMP/store.json` unless --args says
-// otherwise (the store is a fresh file each run, so no run reads an earlier one's record).
+// Two kinds of run unless --args gives one: `BINARY --headless --frames 0 --offline --save STORE`
+// (the process and the start scene built, no frame played; STORE a fresh file each run, so no run
+// reads an earlier one's record) and `BINARY --help` (the process alone: loading, static start-up,
+// exit).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -111,35 +113,42 @@ int main(int argc, char** argv) {
     }
     const std::string dir = tmpl, store = dir + "/store.json";
 
-    std::vector<std::vector<Sample>> samples(programs.size());
+    const std::vector<std::string> kinds =
+        customArgs ? std::vector<std::string>{extra}
+                   : std::vector<std::string>{"--headless --frames 0 --offline --save " + store, "--help"};
+    std::vector<std::vector<std::vector<Sample>>> samples(kinds.size(),
+                                                          std::vector<std::vector<Sample>>(programs.size()));
     const std::string loadBefore = Load();
     for (int r = 0; r < runs; ++r)
-        for (size_t p = 0; p < programs.size(); ++p) {
-            std::vector<std::string> cmd = {programs[p]};
-            std::filesystem::remove(store);
-            for (const std::string& w : Words(customArgs ? extra : "--headless --frames 0 --offline --save " + store))
-                cmd.push_back(w);
-            Sample s;
-            if (!Run(cmd, s)) {
-                std::fprintf(stderr, "startup: %s did not run or failed\n", programs[p].c_str());
-                std::filesystem::remove_all(dir);
-                return 1;
+        for (size_t k = 0; k < kinds.size(); ++k)
+            for (size_t p = 0; p < programs.size(); ++p) {
+                std::vector<std::string> cmd = {programs[p]};
+                std::filesystem::remove(store);
+                for (const std::string& w : Words(kinds[k])) cmd.push_back(w);
+                Sample s;
+                if (!Run(cmd, s)) {
+                    std::fprintf(stderr, "startup: %s %s did not run or failed\n", programs[p].c_str(),
+                                 kinds[k].c_str());
+                    std::filesystem::remove_all(dir);
+                    return 1;
+                }
+                samples[k][p].push_back(s);
             }
-            samples[p].push_back(s);
-        }
     std::filesystem::remove_all(dir);
 
     std::printf("%d runs each, alternated; load before %s, after %s (%ld cores)\n", runs, loadBefore.c_str(),
                 Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-50s %10s %10s %10s\n", "program", "cpu ms", "min cpu", "wall ms");
-    for (size_t p = 0; p < programs.size(); ++p) {
-        std::vector<double> cpu, wall;
-        for (const Sample& s : samples[p]) {
-            cpu.push_back(s.cpu);
-            wall.push_back(s.wall);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        std::printf("\n%s\n%-50s %10s %10s %10s\n", kinds[k].c_str(), "program", "cpu ms", "min cpu", "wall ms");
+        for (size_t p = 0; p < programs.size(); ++p) {
+            std::vector<double> cpu, wall;
+            for (const Sample& s : samples[k][p]) {
+                cpu.push_back(s.cpu);
+                wall.push_back(s.wall);
+            }
+            std::printf("%-50s %10.2f %10.2f %10.2f\n", programs[p].c_str(), Median(cpu),
+                        *std::min_element(cpu.begin(), cpu.end()), Median(wall));
         }
-        std::printf("%-50s %10.2f %10.2f %10.2f\n", programs[p].c_str(), Median(cpu),
-                    *std::min_element(cpu.begin(), cpu.end()), Median(wall));
     }
     return 0;
 }

@@ -1,10 +1,11 @@
 #include "platform/services/SettingsStore.h"
 
-#include <SDL2/SDL_filesystem.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
+#include <SDL2/SDL_filesystem.h>
 #include <emscripten.h>
 #endif
 
@@ -21,12 +22,46 @@
 namespace hop {
 
 namespace {
+// A file as this process last read or wrote it: a save of the same text to the same, untouched file
+// (the same inode, size and modification time) is not written again. A run saves on start-up, focus
+// loss and pause, each an fsync'd replacement, mostly of what is already there.
+struct Stamp {
+    std::string path, text;
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {};
+};
+
+bool StatOf(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
+
+void Remember(Stamp& stamp, const std::string& path, const std::string& text) {
+    struct stat st;
+    stamp.valid = StatOf(path, st);
+    if (!stamp.valid) return;
+    stamp.path = path;
+    stamp.text = text;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+}
+
+bool Unchanged(const Stamp& stamp, const std::string& path, const std::string& text) {
+    struct stat st;
+    return stamp.valid && stamp.path == path && stamp.text == text && StatOf(path, st) && st.st_dev == stamp.dev &&
+           st.st_ino == stamp.ino && st.st_size == stamp.size && st.st_mtim.tv_sec == stamp.mtime.tv_sec &&
+           st.st_mtim.tv_nsec == stamp.mtime.tv_nsec;
+}
+
 struct Store {
     std::string file;
     std::string saveFile;
     // Texts, and any other JSON value as it was read (written back unchanged).
     std::map<std::string, Json> values;
     bool lastSaveFailed = false;
+    Stamp stamp;
 };
 Store& S() {
     static Store s;
@@ -82,12 +117,30 @@ bool ReadValues(const std::string& text, std::map<std::string, Json>& values, st
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
 std::string SettingsStore::DefaultFile() {
     char* pref = SDL_GetPrefPath("Hopline", "Hopline");
     std::string dir = pref ? pref : "./";
     SDL_free(pref);
     return dir + "settings.json";
 }
+#else
+// The folder SDL_GetPrefPath("Hopline", "Hopline") gives on Linux, made here so that a headless run
+// does not load SDL for it: $XDG_DATA_HOME/Hopline/Hopline/, else $HOME/.local/share/Hopline/Hopline/,
+// each folder on the way made (0700); "./" when there is neither or a folder cannot be made.
+std::string SettingsStore::DefaultFile() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string dir;
+    if (xdg && *xdg) dir = xdg, dir += dir.back() == '/' ? "" : "/";
+    else if (home && *home) dir = home, dir += dir.back() == '/' ? ".local/share/" : "/.local/share/";
+    else return "./settings.json";
+    dir += "Hopline/Hopline/";
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        if (::mkdir(dir.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return "./settings.json";
+    return dir + "settings.json";
+}
+#endif
 
 std::string SettingsStore::Open(const std::string& file) {
     Store& s = S();
@@ -95,11 +148,15 @@ std::string SettingsStore::Open(const std::string& file) {
     s.saveFile = file;
     s.values.clear();
     s.lastSaveFailed = false;
+    s.stamp = {};
     std::string text, why;
     ReadResult r = ReadFile(file, text, why);
     if (r == ReadResult::Missing) return "";
     if (r == ReadResult::Ok) {
-        if (ReadValues(text, s.values, why)) return "";
+        if (ReadValues(text, s.values, why)) {
+            Remember(s.stamp, file, text);
+            return "";
+        }
         s.values.clear();
         std::string aside, copyWhy;
         if (KeepAside(file, text, aside, copyWhy)) {
@@ -176,6 +233,10 @@ bool SettingsStore::Save() {
         Log::Error("Settings not saved: " + target + " is not a regular file; it is left as it is");
         return false;
     }
+    if (Unchanged(s.stamp, target, text)) {
+        s.lastSaveFailed = false;
+        return true;
+    }
     std::string dir = Folder(target);
     std::filesystem::create_directories(dir, ec);
     if (const FileReplace r = ReplaceFile(target, text, FileAccess::Private); !r) {
@@ -191,6 +252,7 @@ bool SettingsStore::Save() {
     // The page keeps the store's folder in the browser's storage; it is written out after each save.
     EM_ASM(if (Module.hoplineSaved) Module.hoplineSaved(););
 #endif
+    Remember(s.stamp, target, text);
     s.lastSaveFailed = false;
     return true;
 }

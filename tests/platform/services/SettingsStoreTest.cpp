@@ -1,3 +1,5 @@
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_filesystem.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -253,6 +255,74 @@ TEST(SettingsStoreTest, AFailedSaveKeepsTheOldRecordAndSaysSo) {
         EXPECT_FALSE(SettingsStore::LastSaveFailed());
         SettingsStore::Close();
     }
+}
+
+// Saving what the file already holds writes nothing (a save is an fsync'd replacement: a new inode);
+// a file changed, replaced or removed behind the store's back is written again.
+TEST(SettingsStoreTest, ASaveOfWhatIsThereWritesOnlyWhenTheFileChanged) {
+    hoptest::TempDir dir;
+    const std::string file = dir.File("S");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    SettingsStore::Open(file);
+    SettingsStore::SetString("a", "x");
+    ASSERT_TRUE(SettingsStore::Save());
+    const std::string saved = Slurp(file);
+    const ino_t first = inode();
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_EQ(inode(), first) << "an unchanged record was written again";
+    SettingsStore::SetString("a", "y");
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_NE(inode(), first);
+    EXPECT_NE(Slurp(file), saved);
+    SettingsStore::Close();
+
+    // Read back by the next run: a save with nothing changed leaves the file alone.
+    SettingsStore::Open(file);
+    const ino_t read = inode();
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_EQ(inode(), read);
+    // Changed in place, removed: written again.
+    const std::string ours = Slurp(file);
+    std::ofstream(file) << R"({"a": "other"})";
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_EQ(Slurp(file), ours);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_EQ(Slurp(file), ours);
+    SettingsStore::Close();
+}
+
+// The default store is where SDL_GetPrefPath puts it, worked out without SDL.
+TEST(SettingsStoreTest, TheDefaultFileIsInSdlsPreferenceFolder) {
+    hoptest::TempDir dir;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "", savedHome = home ? home : "";
+    struct Case {
+        const char* xdg;  // null: unset
+        std::string home;
+    };
+    for (const Case& c : {Case{"", dir.File("h1")}, Case{"/", dir.File("h1")}, Case{nullptr, dir.File("h2/")},
+                          Case{nullptr, dir.File("h3")}}) {
+        std::string xdgDir = c.xdg ? dir.File("x") + c.xdg : std::string();
+        if (c.xdg) setenv("XDG_DATA_HOME", xdgDir.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home.c_str(), 1);
+        SCOPED_TRACE(c.xdg ? "XDG_DATA_HOME " + xdgDir : "HOME " + c.home);
+        const std::string ours = SettingsStore::DefaultFile();
+        char* pref = SDL_GetPrefPath("Hopline", "Hopline");
+        ASSERT_NE(pref, nullptr) << SDL_GetError();
+        EXPECT_EQ(ours, std::string(pref) + "settings.json");
+        SDL_free(pref);
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(ours).parent_path()));
+    }
+    if (xdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (home) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST(SettingsStoreTest, LongNamesAndLinkedStoresAreSavedInPlace) {
