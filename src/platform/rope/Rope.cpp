@@ -127,13 +127,12 @@ bool Rope::Bind() {
     lambda_.assign(rest_.size(), 0.0f);
     extraMass_.assign(x_.size(), 0.0f);
     weight_.assign(x_.size(), 0.0f);
-    len_.assign(rest_.size(), 0.0f);
     diag_.assign(rest_.size(), 0.0f);
     upper_.assign(rest_.size(), 0.0f);
     rhs_.assign(rest_.size(), 0.0f);
     dl_.assign(rest_.size(), 0.0f);
-    nrm_.assign(rest_.size(), Vec3{});
-    slack_.assign(rest_.size(), 0);
+    for (auto* v : {&lanes_.x, &lanes_.y, &lanes_.z, &lanes_.ux, &lanes_.uy, &lanes_.uz}) v->assign(x_.size(), 0.0f);
+    for (auto* v : {&lanes_.nx, &lanes_.ny, &lanes_.nz, &lanes_.len, &lanes_.slack}) v->assign(rest_.size(), 0.0f);
     if (controlPin_) {
         float l1 = (c - a).Length(), l2 = (b - c).Length();
         int k = l1 + l2 > 0 ? static_cast<int>(std::lround(static_cast<float>(n - 1) * l1 / (l1 + l2))) : (n - 1) / 2;

@@ -17,6 +17,15 @@ class RopeSolver;
 class Rigidbody;
 class GameObject;
 
+// The rope solver's working copy of a rope's particles and segments, one array per coordinate.
+struct RopeLanes {
+    std::vector<float> x, y, z;     // particles
+    std::vector<float> ux, uy, uz;  // their motion in the substep so far
+    std::vector<float> nx, ny, nz;  // segment directions (kept where a segment has no length)
+    std::vector<float> len;
+    std::vector<float> slack;  // 1 for a segment shorter than its rest length, in the last chain solve
+};
+
 class Rope : public Component {
 public:
     HOP_COMPONENT(Rope)
@@ -166,10 +175,9 @@ private:
     std::vector<float> rest_;
     std::vector<float> lambda_;
     // Scratch of the chain solve.
-    std::vector<float> extraMass_, weight_, len_, diag_, upper_, rhs_, dl_;
-    std::vector<Vec3> nrm_;
-    std::vector<uint8_t> slack_;  // per segment, in the last chain solve
-    Vec3 pinFrom_[3];             // pin positions at the start of the step, for moving pins smoothly
+    std::vector<float> extraMass_, weight_, diag_, upper_, rhs_, dl_;
+    RopeLanes lanes_;
+    Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
     // The end pins' solid spheres (radius 0: none). The rope is bound to their centres, so its ends lie
     // inside them: the solver keeps a ball it carries out of them in every substep.

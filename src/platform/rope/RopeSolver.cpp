@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
@@ -525,11 +531,11 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
 
 // A rope running through its control pin: each segment gets the same stretch (the same tension, all
 // segments having one compliance), the two halves sharing the rope's whole rest length. Takes the
-// segments' lengths from len_.
+// segments' lengths from the chain solve's lanes.
 void RopeSolver::ShareLengthThroughPin(Rope& r) {
     const size_t m = r.rest_.size(), k = static_cast<size_t>(r.controlIndex_);
     float left = 0, right = 0;
-    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += r.len_[i];
+    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += r.lanes_.len[i];
     const float stretch = (left + right - r.restTotal_) / static_cast<float>(m);
     // Each half keeps some length, so a pin pulled right up to an end pin does not empty its half.
     const float minHalf = 0.02f * r.restTotal_;
@@ -539,46 +545,134 @@ void RopeSolver::ShareLengthThroughPin(Rope& r) {
     for (size_t i = 0; i < m; ++i) r.rest_[i] = i < k ? segLeft : segRight;
 }
 
+namespace {
+
+// The chain solve's row terms, written once for both a float and four lanes of floats: each lane
+// does exactly the float's arithmetic, so both give the same bits.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+template <class T>
+T Load(const float* p) {
+    if constexpr (std::is_same_v<T, float>) {
+        return *p;
+    } else {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+}
+void Store(float* p, float v) { *p = v; }
+void Store(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+template <class T>
+T Splat(float v) {
+    if constexpr (std::is_same_v<T, float>) return v;
+    else return T{v, v, v, v};
+}
+float Sqrt(float v) { return std::sqrt(v); }
+F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+bool Less(float a, float b) { return a < b; }
+I4 Less(F4 a, F4 b) { return a < b; }
+bool Either(bool a, bool b) { return a || b; }
+I4 Either(I4 a, I4 b) { return a | b; }
+float Select(bool m, float a, float b) { return m ? a : b; }
+F4 Select(I4 m, F4 a, F4 b) {
+    return __builtin_bit_cast(F4, (m & __builtin_bit_cast(I4, a)) | (~m & __builtin_bit_cast(I4, b)));
+}
+
+// Segment lengths and directions of rows i.. (a direction is kept where a segment has no length).
+template <class T>
+void Directions(RopeLanes& l, size_t i) {
+    const T dx = Load<T>(&l.x[i]) - Load<T>(&l.x[i + 1]);
+    const T dy = Load<T>(&l.y[i]) - Load<T>(&l.y[i + 1]);
+    const T dz = Load<T>(&l.z[i]) - Load<T>(&l.z[i + 1]);
+    const T len = Sqrt(dx * dx + dy * dy + dz * dz);
+    const auto has = Less(Splat<T>(1e-9f), len);
+    Store(&l.len[i], len);
+    Store(&l.nx[i], Select(has, dx / len, Load<T>(&l.nx[i])));
+    Store(&l.ny[i], Select(has, dy / len, Load<T>(&l.ny[i])));
+    Store(&l.nz[i], Select(has, dz / len, Load<T>(&l.nz[i])));
+}
+
+// Rows i..: slack, diagonal and right-hand side, and (where the next row exists) the coupling to it.
+template <class T>
+void Terms(RopeLanes& l, const float* rest, const float* lambda, const float* w, size_t i, bool next, float gamma,
+           float alphaT, float* diag, float* rhs, float* upper) {
+    const T len = Load<T>(&l.len[i]);
+    const auto slack = Less(len, Load<T>(&rest[i]));
+    const T nx = Load<T>(&l.nx[i]), ny = Load<T>(&l.ny[i]), nz = Load<T>(&l.nz[i]);
+    const T rate = nx * (Load<T>(&l.ux[i]) - Load<T>(&l.ux[i + 1])) + ny * (Load<T>(&l.uy[i]) - Load<T>(&l.uy[i + 1])) +
+                   nz * (Load<T>(&l.uz[i]) - Load<T>(&l.uz[i + 1]));
+    const T wNext = Load<T>(&w[i + 1]);
+    Store(&l.slack[i], Select(slack, Splat<T>(1), Splat<T>(0)));
+    Store(&diag[i], Select(slack, Splat<T>(1), Splat<T>(1 + gamma) * (Load<T>(&w[i]) + wNext) + Splat<T>(alphaT)));
+    Store(&rhs[i],
+          Select(slack, Splat<T>(0),
+                 -(len - Load<T>(&rest[i])) - Splat<T>(alphaT) * Load<T>(&lambda[i]) - Splat<T>(gamma) * rate));
+    if (!next) return;
+    const T dot = nx * Load<T>(&l.nx[i + 1]) + ny * Load<T>(&l.ny[i + 1]) + nz * Load<T>(&l.nz[i + 1]);
+    const auto either = Either(slack, Less(Load<T>(&l.len[i + 1]), Load<T>(&rest[i + 1])));
+    Store(&upper[i], Select(either, Splat<T>(0), -Splat<T>(1 + gamma) * wNext * dot));
+}
+
+// Particles p..: moved along their two segments' directions by the rows' corrections (the row
+// before first, as a sweep over the rows would).
+template <class T>
+void Move(RopeLanes& l, const float* w, const float* dl, size_t p) {
+    const T wp = Load<T>(&w[p]);
+    const T before = wp * Load<T>(&dl[p - 1]), after = wp * Load<T>(&dl[p]);
+    Store(&l.x[p], Load<T>(&l.x[p]) - Load<T>(&l.nx[p - 1]) * before + Load<T>(&l.nx[p]) * after);
+    Store(&l.y[p], Load<T>(&l.y[p]) - Load<T>(&l.ny[p - 1]) * before + Load<T>(&l.ny[p]) * after);
+    Store(&l.z[p], Load<T>(&l.z[p]) - Load<T>(&l.nz[p - 1]) * before + Load<T>(&l.nz[p]) * after);
+}
+
+}  // namespace
+
 void RopeSolver::SolveChain(Rope& r, float h) {
     // One Newton step of all the rope's distance constraints at once: for a chain the system is
     // tridiagonal, so it is solved exactly in O(n) (a Gauss-Seidel sweep would need many sweeps to
-    // carry a heavy ball's weight to the pins).
+    // carry a heavy ball's weight to the pins). The rows are worked out four at a time.
     auto& x = r.x_;
-    const size_t m = r.rest_.size();
+    const size_t m = r.rest_.size(), n = x.size();
     const float alphaT = r.compliance_ / (h * h);
     // Stretch damping (XPBD's gamma): resists the rate of stretching, so the rope takes a ball's
     // landing like a damped spring instead of throwing it back.
     const float gamma = r.compliance_ * r.stretchDamping_ / h;
+    RopeLanes& l = r.lanes_;
     // Each particle's weight with the mass of the balls it carries; divisions only where one lies.
-    const float* W = r.weight_.data();
-    for (size_t k = 0; k <= m; ++k) {
+    float* W = r.weight_.data();
+    for (size_t k = 0; k < n; ++k) {
         const float extra = r.extraMass_[k];
-        r.weight_[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
+        W[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
     }
-    for (size_t i = 0; i < m; ++i) {
-        Vec3 d = x[i] - x[i + 1];
-        float len = d.Length();
-        r.len_[i] = len;
-        if (len > 1e-9f) r.nrm_[i] = d / len;
+    for (size_t k = 0; k < n; ++k) {
+        l.x[k] = x[k].x;
+        l.y[k] = x[k].y;
+        l.z[k] = x[k].z;
+        l.ux[k] = x[k].x - r.prev_[k].x;
+        l.uy[k] = x[k].y - r.prev_[k].y;
+        l.uz[k] = x[k].z - r.prev_[k].z;
     }
+    size_t i = 0;
+    for (; i + 4 <= m; i += 4) Directions<F4>(l, i);
+    for (; i < m; ++i) Directions<float>(l, i);
     if (r.throughPin_ && r.controlIndex_ > 0 && static_cast<size_t>(r.controlIndex_) < m) ShareLengthThroughPin(r);
     // A rope resists stretching only: a segment shorter than its rest length is slack and left out
     // (its row solves to zero), so a pin moved towards an end pin never buckles the rope.
-    for (size_t i = 0; i < m; ++i) {
-        const float len = r.len_[i];
-        r.slack_[i] = len < r.rest_[i] ? 1 : 0;
-        if (r.slack_[i]) {
-            r.diag_[i] = 1;
-            r.rhs_[i] = 0;
-            continue;
-        }
-        r.diag_[i] = (1 + gamma) * (W[i] + W[i + 1]) + alphaT;
-        float rate = Vec3::Dot(r.nrm_[i], (x[i] - r.prev_[i]) - (x[i + 1] - r.prev_[i + 1]));
-        r.rhs_[i] = -(len - r.rest_[i]) - alphaT * r.lambda_[i] - gamma * rate;
-    }
-    for (size_t i = 0; i + 1 < m; ++i)
-        r.upper_[i] =
-            r.slack_[i] || r.slack_[i + 1] ? 0.0f : -(1 + gamma) * W[i + 1] * Vec3::Dot(r.nrm_[i], r.nrm_[i + 1]);
+    float* diag = r.diag_.data();
+    float* rhs = r.rhs_.data();
+    float* upper = r.upper_.data();
+    float* dl = r.dl_.data();
+    const float* rest = r.rest_.data();
+    for (i = 0; i + 4 < m; i += 4) Terms<F4>(l, rest, r.lambda_.data(), W, i, true, gamma, alphaT, diag, rhs, upper);
+    for (; i < m; ++i) Terms<float>(l, rest, r.lambda_.data(), W, i, i + 1 < m, gamma, alphaT, diag, rhs, upper);
+
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors. A pinned
     // particle inside the rope (the control pin's) couples its two segments' rows by zero, so the rope
     // falls into blocks whose sweeps run side by side: each sweep waits on its own divisions only.
@@ -588,30 +682,26 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     size_t blocks = 1;
     start[0] = 0;
     for (size_t p = 1; p < m && blocks < kMaxBlocks; ++p)
-        if (r.w_[p] == 0 && !NegativeZero(r.rhs_[p])) start[blocks++] = p;
+        if (r.w_[p] == 0 && !NegativeZero(rhs[p])) start[blocks++] = p;
     start[blocks] = m;
     size_t longest = 0;
     for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
-    float* diag = r.diag_.data();
-    float* rhs = r.rhs_.data();
-    float* dl = r.dl_.data();
-    const float* upper = r.upper_.data();
     for (size_t j = 0; j < longest; ++j)
         for (size_t b = 0; b < blocks; ++b) {
-            const size_t i = start[b] + j;
-            if (i >= start[b + 1]) continue;
-            float denom = diag[i];
+            const size_t row = start[b] + j;
+            if (row >= start[b + 1]) continue;
+            float denom = diag[row];
             if (j > 0) {
-                denom -= upper[i - 1] * diag[i - 1];
-                rhs[i] -= upper[i - 1] * rhs[i - 1];
+                denom -= upper[row - 1] * diag[row - 1];
+                rhs[row] -= upper[row - 1] * rhs[row - 1];
             }
             if (std::fabs(denom) < 1e-12f) {
-                diag[i] = 0;
-                rhs[i] = 0;
+                diag[row] = 0;
+                rhs[row] = 0;
                 continue;
             }
-            diag[i] = i + 1 < m ? upper[i] / denom : 0.0f;
-            rhs[i] /= denom;
+            diag[row] = row + 1 < m ? upper[row] / denom : 0.0f;
+            rhs[row] /= denom;
         }
     // Back substitution, block by block the same way; a block's last row takes its zero coupling to the
     // next as exactly nothing unless its factor is a negative zero (then all rows in one sweep).
@@ -625,22 +715,33 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     for (size_t j = 0; j < longest; ++j)
         for (size_t b = 0; b < blocks; ++b) {
             if (start[b + 1] - start[b] <= j) continue;
-            const size_t i = start[b + 1] - 1 - j;
-            dl[i] = rhs[i] - (j > 0 ? diag[i] * dl[i + 1] : 0.0f);
+            const size_t row = start[b + 1] - 1 - j;
+            dl[row] = rhs[row] - (j > 0 ? diag[row] * dl[row + 1] : 0.0f);
         }
-    for (size_t i = 0; i < m; ++i) {
-        r.lambda_[i] += dl[i];
-        x[i] += r.nrm_[i] * (W[i] * dl[i]);
-        x[i + 1] -= r.nrm_[i] * (W[i + 1] * dl[i]);
-    }
+
+    float* lambda = r.lambda_.data();
+    for (i = 0; i + 4 <= m; i += 4) Store(&lambda[i], Load<F4>(&lambda[i]) + Load<F4>(&dl[i]));
+    for (; i < m; ++i) lambda[i] += dl[i];
+    // The end particles have one segment each.
+    const float first = W[0] * dl[0], last = W[m] * dl[m - 1];
+    l.x[0] += l.nx[0] * first;
+    l.y[0] += l.ny[0] * first;
+    l.z[0] += l.nz[0] * first;
+    size_t p = 1;
+    for (; p + 4 <= m; p += 4) Move<F4>(l, W, dl, p);
+    for (; p < m; ++p) Move<float>(l, W, dl, p);
+    l.x[m] -= l.nx[m - 1] * last;
+    l.y[m] -= l.ny[m - 1] * last;
+    l.z[m] -= l.nz[m - 1] * last;
+    for (size_t k = 0; k < n; ++k) x[k] = {l.x[k], l.y[k], l.z[k]};
     // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
     // speed kept: the pull is a shape, not a push).
     if (r.slackSmoothing_ > 0)
-        for (size_t i = 1; i < m; ++i) {
-            if (!r.slack_[i - 1] || !r.slack_[i] || r.w_[i] == 0) continue;
-            Vec3 d = ((x[i - 1] + x[i + 1]) * 0.5f - x[i]) * r.slackSmoothing_;
-            x[i] += d;
-            r.prev_[i] += d;
+        for (size_t k = 1; k < m; ++k) {
+            if (l.slack[k - 1] == 0 || l.slack[k] == 0 || r.w_[k] == 0) continue;
+            Vec3 d = ((x[k - 1] + x[k + 1]) * 0.5f - x[k]) * r.slackSmoothing_;
+            x[k] += d;
+            r.prev_[k] += d;
         }
 }
 
