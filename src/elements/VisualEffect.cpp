@@ -14,9 +14,11 @@ HOP_REGISTER_COMPONENT(VisualEffect);
 
 namespace {
 
-// The scene's parked copies, under one inactive holder object (they go with the scene).
+// The scene's parked copies, under one inactive holder object (they go with the scene). The pool holds
+// the templates it copied: a level's teardown releases unused assets, and a template loaded again at
+// another address would otherwise get new copies while the old ones stayed parked for good.
 struct Parked {
-    const hop::Template* from = nullptr;
+    std::shared_ptr<const hop::Template> from;
     bool overUI = false;  // its particles drawn over the interface
     hop::Ref<hop::GameObject> copy;
     hop::Vec3 position, scale;  // the template's own placement, for replaying under a parent
@@ -26,7 +28,7 @@ struct Pool {
     hop::Ref<hop::GameObject> holder;
     std::vector<Parked> copies;  // parked and live
     struct Want {
-        const hop::Template* from;
+        std::shared_ptr<const hop::Template> from;
         bool overUI;
         int count;
     };
@@ -58,7 +60,7 @@ Parked* Make(const std::shared_ptr<hop::Template>& t, bool overUI) {
     if (!holder) return nullptr;
     hop::GameObject* copy = hop::Instantiate(t);
     if (!copy) return nullptr;
-    Parked parked{t.get(),
+    Parked parked{t,
                   overUI,
                   copy,
                   copy->GetTransform().LocalPosition(),
@@ -85,7 +87,7 @@ hop::GameObject* Take(const std::shared_ptr<hop::Template>& t, bool overUI, hop:
                    p.copies.end());
     Parked* found = nullptr;
     for (Parked& c : p.copies)
-        if (c.from == t.get() && c.overUI == overUI && IsParked(c)) {
+        if (c.from == t && c.overUI == overUI && IsParked(c)) {
             found = &c;
             break;
         }
@@ -117,13 +119,13 @@ void Want(const std::shared_ptr<hop::Template>& t, bool overUI) {
     Pool& p = P();
     int want = 0;
     for (Pool::Want& w : p.wanted)
-        if (w.from == t.get() && w.overUI == overUI) want = ++w.count;
+        if (w.from == t && w.overUI == overUI) want = ++w.count;
     if (want == 0) {
-        p.wanted.push_back({t.get(), overUI, 1});
+        p.wanted.push_back({t, overUI, 1});
         want = 1;
     }
     int have = 0;
-    for (const Parked& c : p.copies) have += c.from == t.get() && c.overUI == overUI && c.copy;
+    for (const Parked& c : p.copies) have += c.from == t && c.overUI == overUI && c.copy;
     if (have < std::min(want, VisualEffect::kPooledCopies)) Make(t, overUI);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Template.h"
 #include "support/TestSupport.h"
 
 using Root::Scripts::Elements::VisualEffect;
@@ -161,6 +162,39 @@ TEST_F(VisualEffectTest, EndlessEffectsStayUntilStopped) {
         Frame();
         EXPECT_EQ(effect->Copy(), nullptr);
     }
+}
+
+// A level's teardown releases the assets nobody holds; the next level loads its effects again. The
+// pool must go on handing out the copies it has rather than park a new set every level.
+TEST_F(VisualEffectTest, PoolStaysTheSameSizeOverLevelsThatReloadTheirEffects) {
+    hop::Destroy(owner);
+    effect = nullptr;
+    for (const char* kind : {"Burst", "Spark"})
+        dir.Write(std::string("fx/") + kind + "Item.json",
+                  std::string(R"({"name": "Item", "components": [{"type": "VisualEffect", "visualEffectData": "fx/)") +
+                      kind + R"(Data"}]})");
+    auto pooled = [] {
+        const hop::GameObject* holder = hop::Engine::ActiveScene()->Find("EffectPool");
+        return holder ? holder->GetTransform().Children().size() : 0;
+    };
+    for (int level = 0; level < 20; ++level) {
+        SCOPED_TRACE(level);
+        for (const char* data : {"fx/BurstItem", "fx/SparkItem"}) {
+            hop::GameObject* item = hop::Instantiate(hop::Resources::Load<hop::Template>(data));
+            ASSERT_NE(item, nullptr);
+            auto* fx = item->GetComponent<VisualEffect>();
+            fx->Play({0, 0, 0});
+            ASSERT_TRUE(Shown(hop::Ref<hop::GameObject>(fx->Copy())));
+            for (int f = 0; f < 30; ++f) Frame();
+            EXPECT_EQ(fx->Copy(), nullptr) << data << " is over and parked";
+            hop::Destroy(item);
+        }
+        Frame();
+        while (hop::Resources::UnloadUnused() > 0) {  // an asset let go may leave others unheld
+        }
+        EXPECT_LE(pooled(), 2u * VisualEffect::kPooledCopies) << "at most the copies kept ready per kind";
+    }
+    EXPECT_GT(pooled(), 0u);
 }
 
 // Every effect the game ships is a burst: played free-standing, it is over and parked within a few

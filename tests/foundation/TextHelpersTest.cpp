@@ -42,6 +42,28 @@ TEST(StringCacheTest, MemoryEstimateCountsUtf16CodeUnits) {
     EXPECT_EQ(StringCache::CalculateMemory(), 0);
 }
 
+// A counter that runs through ever new values (the coin balance over a long session) must not grow
+// the cache without end; a text just handed out keeps its address while the cache turns over.
+TEST(StringCacheTest, StaysBoundedAndKeepsRecentTextsInPlace) {
+    StringCache::PurgeCache();
+    constexpr int64_t kGeneration = static_cast<int64_t>(StringCache::kGeneration);
+    const std::string* held = &StringCache::CachedString(int64_t{-1});
+    for (int64_t v = 0; v < 100'000; ++v) {
+        const std::string& text = StringCache::CachedString(v);
+        ASSERT_EQ(text, std::to_string(v));
+        if (v % kGeneration == kGeneration - 2) {
+            // At most kGeneration other values asked since held was: still the same object, which moves back
+            // to the newer generation.
+            ASSERT_EQ(&StringCache::CachedString(-1), held) << v;
+            ASSERT_EQ(*held, "-1");
+        }
+    }
+    EXPECT_LE(StringCache::Cache.size(), StringCache::kGeneration);
+    EXPECT_LE(StringCache::CalculateMemory(), 2 * kGeneration * (4 + 2 * 5));
+    StringCache::PurgeCache();
+    EXPECT_EQ(StringCache::CalculateMemory(), 0);
+}
+
 TEST(SBTest, SharedBuilder) {
     SB::Clear();
     SB::AppendNew("score ");
