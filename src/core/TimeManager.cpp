@@ -12,12 +12,16 @@ void TimeManager::OnEnabled() {
     ControlPanelEvents::PointerDown.Subscribe<&TimeManager::ControlPanelOnPointerDown>(this);
     ControlPanelEvents::PointerUp.Subscribe<&TimeManager::ControlPanelOnPointerUp>(this);
     Hub::LevelStarted.Subscribe<&TimeManager::OnLevelStarted>(this);
+    Hub::LevelComplete.Subscribe<&TimeManager::OnLevelEnded>(this);
+    Hub::LevelFailed.Subscribe<&TimeManager::OnLevelEnded>(this);
 }
 
 void TimeManager::OnDisabled() {
     ControlPanelEvents::PointerDown.Unsubscribe<&TimeManager::ControlPanelOnPointerDown>(this);
     ControlPanelEvents::PointerUp.Unsubscribe<&TimeManager::ControlPanelOnPointerUp>(this);
     Hub::LevelStarted.Unsubscribe<&TimeManager::OnLevelStarted>(this);
+    Hub::LevelComplete.Unsubscribe<&TimeManager::OnLevelEnded>(this);
+    Hub::LevelFailed.Unsubscribe<&TimeManager::OnLevelEnded>(this);
 }
 
 void TimeManager::ControlPanelOnPointerDown() {
@@ -28,6 +32,8 @@ void TimeManager::ControlPanelOnPointerDown() {
 void TimeManager::ControlPanelOnPointerUp() { StartTimer(); }
 
 void TimeManager::OnLevelStarted() { _timer = 0; }
+
+void TimeManager::OnLevelEnded() { StopTimer(); }
 
 void TimeManager::StartTimer() {
     StopTimer();
@@ -42,7 +48,7 @@ void TimeManager::StopTimer() {
 hop::Routine TimeManager::TimerCor() {
     while (true) {
         _timer += hop::Time::DeltaTime();
-        Hub::SleepTime.Raise(_timer);
+        Hub::SleepTime.Raise(static_cast<float>(_timer));
         co_await hop::NextFrame{};
     }
 }

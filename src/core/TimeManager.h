@@ -1,6 +1,7 @@
 #pragma once
 // The idle timer: how long the screen has been left alone since the last pointer release, announced
-// every frame on the hub as SleepTime. A press stops and clears the count; a release starts it again.
+// every frame on the hub as SleepTime. A press stops and clears the count; a release starts it again;
+// the end of a level (won or failed) stops it, as nobody is idling over the result screens.
 
 #include "platform/engine/Component.h"
 
@@ -12,11 +13,12 @@ public:
     void ControlPanelOnPointerDown();
     void ControlPanelOnPointerUp();
     void OnLevelStarted();
+    void OnLevelEnded();
     void StartTimer();
     void StopTimer();
     void ResetTimer() { _timer = 0; }
 
-    float Timer() const { return _timer; }
+    float Timer() const { return static_cast<float>(_timer); }
     bool Counting() const { return hop::Routines::Running(_coroutine); }
 
     void OnEnabled() override;
@@ -25,7 +27,7 @@ public:
 private:
     hop::Routine TimerCor();
 
-    float _timer = 0;
+    double _timer = 0;  // summed in double: a float sum of frame times drifts by seconds over hours
     hop::RoutineHandle _coroutine;
 };
 
