@@ -34,6 +34,14 @@ bool ReadPngSize(const std::string& file, int& width, int& height, std::string& 
         error = file + ": invalid PNG size";
         return false;
     }
+    // Decoded, a picture takes 4 bytes a pixel: one no screen needs is refused before anything would
+    // allocate its pixels (a forged header could ask for tens of gigabytes).
+    if (w > kMaxPictureSide || hh > kMaxPictureSide) {
+        error = file + ": a picture of " + std::to_string(w) + " x " + std::to_string(hh) +
+                " pixels, larger than the " + std::to_string(kMaxPictureSide) + " x " +
+                std::to_string(kMaxPictureSide) + " the game draws";
+        return false;
+    }
     width = static_cast<int>(w);
     height = static_cast<int>(hh);
     return true;

@@ -37,7 +37,11 @@ private:
     uint64_t id_;
 };
 
-// Reads width and height from a PNG file's header; false (with error) when it is not a PNG.
+// The longest side of a picture file that is loaded.
+constexpr uint32_t kMaxPictureSide = 8192;
+
+// Reads width and height from a PNG file's header; false (with error) when it is not a PNG or is
+// larger than kMaxPictureSide on a side.
 bool ReadPngSize(const std::string& file, int& width, int& height, std::string& error);
 
 // A TrueType font file under assets/ ("fonts/DejaVuSans-Bold" -> assets/fonts/DejaVuSans-Bold.ttf).

@@ -84,7 +84,7 @@ void RenderContext::Preload(std::shared_ptr<Texture> texture) {
 
 RenderContext::~RenderContext() {
     for (auto& [id, d] : decoding_)
-        if (SDL_Surface* surface = d.surface.get()) SDL_FreeSurface(surface);
+        if (SDL_Surface* surface = d.surface.get().surface) SDL_FreeSurface(surface);
     for (auto& [id, t] : textures_)
         if (t) SDL_DestroyTexture(t);
     for (auto& [id, e] : texts_)
@@ -102,27 +102,42 @@ void RenderContext::EndFrame() {
     if (frame_ % 30 == 0) EvictTexts();
 }
 
+RenderContext::Decoded RenderContext::DecodeFile(const std::string& file) {
+    Decoded d;
+    d.surface = IMG_Load(file.c_str());
+    if (!d.surface) d.error = SDL_GetError();
+    return d;
+}
+
 SDL_Texture* RenderContext::TextureFor(const Texture& tex) {
     auto it = textures_.find(tex.Id());
     if (it != textures_.end()) return it->second;
-    SDL_Surface* s = nullptr;
-    if (auto d = decoding_.find(tex.Id()); d != decoding_.end()) {
-        s = d->second.surface.get();  // waits for the worker when it is not done yet
-        decoding_.erase(d);
+    Decoded d;
+    if (auto job = decoding_.find(tex.Id()); job != decoding_.end()) {
+        d = job->second.surface.get();  // waits for the worker when it is not done yet
+        decoding_.erase(job);
     } else if (!tex.Pixels().empty()) {
         // SDL only reads the pixels: the surface is freed before this returns.
-        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(), tex.Height(),
-                                               32, tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+        d.surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(tex.Pixels().data()), tex.Width(),
+                                                       tex.Height(), 32, tex.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+        if (!d.surface) d.error = SDL_GetError();
     } else if (!tex.File().empty()) {
-        s = IMG_Load(tex.File().c_str());
+        d = DecodeFile(tex.File());
+    } else {
+        d.error = "no pixels and no file";
     }
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Texture* t = nullptr;
+    if (d.surface) {
+        t = SDL_CreateTextureFromSurface(renderer_, d.surface);
+        if (!t) d.error = SDL_GetError();
+        SDL_FreeSurface(d.surface);
+    }
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     } else {
-        Log::Error("Texture not loaded: " + (tex.File().empty() ? tex.Path() : tex.File()) + ": " + SDL_GetError());
+        if (d.error.empty()) d.error = "no reason given";
+        Log::Error("Texture not loaded: " + (tex.File().empty() ? tex.Path() : tex.File()) + ": " + d.error);
     }
     textures_.emplace(tex.Id(), t);
     return t;
@@ -133,7 +148,7 @@ void RenderContext::StartDecode(std::shared_ptr<Texture> tex) {
     if (!tex || tex->File().empty() || textures_.count(tex->Id()) || decoding_.count(tex->Id())) return;
     std::string file = tex->File();
     uint64_t id = tex->Id();
-    decoding_.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return IMG_Load(file.c_str()); })});
+    decoding_.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return DecodeFile(file); })});
 }
 
 // Uploads one picture whose decoding has finished: an upload of a large picture takes a few

@@ -59,10 +59,17 @@ public:
                             int wrap = 0);
 
 private:
+    // A decoded picture, or null with the reason (SDL keeps its error per thread, so a decode on a
+    // worker brings its own).
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
     struct Decode {
         std::shared_ptr<Texture> texture;
-        std::future<SDL_Surface*> surface;
+        std::future<Decoded> surface;
     };
+    static Decoded DecodeFile(const std::string& file);
     void StartDecode(std::shared_ptr<Texture> texture);
     void CollectDecoded();
     void EvictTexts();

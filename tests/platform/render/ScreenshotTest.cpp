@@ -11,7 +11,9 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/Texture.h"
 #include "platform/render/FrameCapture.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "support/TestSupport.h"
 
@@ -227,6 +229,62 @@ TEST(TextureTest, ReadsOnlyThePngHeaderForItsSize) {
     hoptest::LogCapture log;
     EXPECT_FALSE(Resources::Load<Texture>("textures/Fake"));
     EXPECT_TRUE(log.Contains("not a PNG file"));
+}
+
+// Pictures that cannot be drawn: refused or reported with the file and the reason, never a crash. A
+// header claiming a huge picture is refused at load, before anything would allocate its pixels.
+TEST_F(ScreenshotTest, BrokenPicturesAreReportedWithTheirReason) {
+    std::string png;
+    ASSERT_EQ(ReadFile(dir_.File("textures/Halves.png"), png, png), ReadResult::Ok);
+    auto put32 = [](std::string& p, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    // The header's size changed, with its checksum made right, as a decoder would believe it.
+    auto withSize = [&](uint32_t w, uint32_t h) {
+        std::string p = png;
+        put32(p, 16, w);
+        put32(p, 20, h);
+        uint32_t crc = 0xffffffffu;
+        for (size_t i = 12; i < 29; ++i) {
+            crc ^= static_cast<uint8_t>(p[i]);
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        put32(p, 29, ~crc);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* said;  // at load, or when drawn when the load succeeds
+        bool loads;
+        bool preloaded = false;  // decoded ahead, on a worker
+    };
+    const Case cases[] = {
+        {"Huge", withSize(100000, 100000), "100000 x 100000 pixels", false},
+        {"Wide", withSize(1u << 20, 1), "1048576 x 1 pixels", false},
+        {"CutAhead", png.substr(0, 40), "Texture not loaded: ", true, true},
+        {"Cut", png.substr(0, 40), "Texture not loaded: ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir_.File(std::string("textures/") + c.name + ".png");
+        dir_.Write(std::string("textures/") + c.name + ".png", c.bytes);
+        hoptest::LogCapture log;
+        SDL_ClearError();  // no reason left over from an earlier case
+        std::shared_ptr<Texture> tex = Resources::Load<Texture>(std::string("textures/") + c.name);
+        EXPECT_EQ(tex != nullptr, c.loads);
+        if (tex) {
+            if (c.preloaded) RenderSystem::Preload(tex);
+            Find<SpriteRenderer>("Picture")->SetTexture(tex);
+            Shoot("broken.png");
+        }
+        ASSERT_TRUE(log.Contains(c.said));
+        for (const std::string& line : log.Lines()) {
+            if (line.find(c.said) == std::string::npos) continue;
+            EXPECT_NE(line.find(file), std::string::npos) << line;
+            EXPECT_NE(line.back(), ' ') << "a reason follows: " << line;
+        }
+    }
 }
 
 }  // namespace
