@@ -10,11 +10,11 @@
 //                                              # particle in every frame, per level: two builds that
 //                                              # print the same hashes played the same
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,16 @@
 #include "support/LevelPlay.h"
 
 using namespace hop;
-using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// CPU time of this thread: the cost per core, whatever else the shared machine runs (wall time
+// would count the time the thread waits for a core).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -57,9 +64,9 @@ bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame,
     SetRopeSleep(sleep);
     StepCosts c;
     PhysicsWorld::costs = measure ? &c : nullptr;
-    auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     for (int i = 1; i < frames; ++i) play.Frame();
-    double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double total = ThreadSeconds() - t0;
     PhysicsWorld::costs = nullptr;
     const int n = frames - 1;
     perFrame = total / n;
@@ -187,7 +194,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "Headless frames along the winning lines, medians of %d plays (microseconds per 1/60 s frame).\n"
-        "frame: whole engine frame; bullet: Bullet's own step; carrying: the solver work of ropes touching\n"
+        "frame: whole engine frame (CPU time of the thread); bullet: Bullet's own step; carrying: the solver work of "
+        "ropes touching\n"
         "the ball; ropes: every rope solver's work; rest: frame - bullet - ropes (the engine, the game,\n"
         "contacts); budget = bullet + carrying; x real time = 16.7 ms / frame.\n"
         "Rope and Bullet times come from a second play of the same line with the timers on.\n\n",
