@@ -49,12 +49,6 @@ Quat Quat::Normalized() const {
     return {x / l, y / l, z / l, w / l};
 }
 
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = Vec3::Cross(u, v) * 2.0f;
-    return v + t * w + Vec3::Cross(u, t);
-}
-
 float Quat::Angle(const Quat& a, const Quat& b) {
     float d = std::fabs(Dot(a.Normalized(), b.Normalized()));
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(std::min(d, 1.0f)) * 2.0f * kRad2Deg;

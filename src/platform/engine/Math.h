@@ -121,7 +121,11 @@ struct Quat {
         return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y + y * q.w + z * q.x - x * q.z,
                 w * q.z + z * q.w + x * q.y - y * q.x, w * q.w - x * q.x - y * q.y - z * q.z};
     }
-    Vec3 operator*(Vec3 v) const;
+    constexpr Vec3 operator*(Vec3 v) const {
+        const Vec3 u{x, y, z};
+        const Vec3 t = Vec3::Cross(u, v) * 2.0f;
+        return v + t * w + Vec3::Cross(u, t);
+    }
     constexpr bool operator==(const Quat&) const = default;
     static float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(const Quat& a, const Quat& b);

@@ -70,19 +70,74 @@ int Transform::SiblingIndex() const {
     return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
 }
 
+// The world rotation and scale are products taken from the root down, ((root * a) * b) * ...: the
+// chain is gathered first so that the loops multiply in that order. Chains deeper than this go by
+// recursion, which multiplies in the same order.
+namespace {
+constexpr int kChainRoom = 32;
+}  // namespace
+
 Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-Quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+Quat Transform::Rotation() const {
+    const Transform* chain[kChainRoom];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (n == kChainRoom) return parent_->Rotation() * localRotation_;
+        chain[n++] = t;
+    }
+    Quat q = chain[n - 1]->localRotation_;
+    for (int i = n - 2; i >= 0; --i) q = q * chain[i]->localRotation_;
+    return q;
+}
 
 void Transform::SetRotation(Quat q) { localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q; }
 
-Vec3 Transform::LossyScale() const { return parent_ ? Vec3::Scale(parent_->LossyScale(), localScale_) : localScale_; }
+Vec3 Transform::LossyScale() const {
+    const Transform* chain[kChainRoom];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (n == kChainRoom) return Vec3::Scale(parent_->LossyScale(), localScale_);
+        chain[n++] = t;
+    }
+    Vec3 s = chain[n - 1]->localScale_;
+    for (int i = n - 2; i >= 0; --i) s = Vec3::Scale(s, chain[i]->localScale_);
+    return s;
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localRotation_ * Vec3::Scale(localScale_, local) + localPosition_;
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Vec3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localRotation_ * Vec3::Scale(t->localScale_, p) + t->localPosition_;
+    return p;
+}
+
+void Transform::World(Vec3 localPoint, Vec3& point, Quat& rotation, Vec3& lossyScale) const {
+    const Transform* chain[kChainRoom];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (n == kChainRoom) {
+            point = TransformPoint(localPoint);
+            rotation = Rotation();
+            lossyScale = LossyScale();
+            return;
+        }
+        chain[n++] = t;
+    }
+    Vec3 p = localPoint;
+    for (int i = 0; i < n; ++i)
+        p = chain[i]->localRotation_ * Vec3::Scale(chain[i]->localScale_, p) + chain[i]->localPosition_;
+    Quat q = chain[n - 1]->localRotation_;
+    Vec3 s = chain[n - 1]->localScale_;
+    for (int i = n - 2; i >= 0; --i) {
+        q = q * chain[i]->localRotation_;
+        s = Vec3::Scale(s, chain[i]->localScale_);
+    }
+    point = p;
+    rotation = q;
+    lossyScale = s;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -50,6 +50,8 @@ public:
     }
 
     Vec3 TransformPoint(Vec3 local) const;
+    // TransformPoint(localPoint), Rotation() and LossyScale() in one walk up the parents.
+    void World(Vec3 localPoint, Vec3& point, Quat& rotation, Vec3& lossyScale) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }

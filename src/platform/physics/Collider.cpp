@@ -73,6 +73,7 @@ void Collider::Attach() {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object_->setCollisionFlags(flags);
+    object_->setUserIndex2(0);  // its box is set by the next step (PhysicsWorld)
     object_->setFriction(0.5f);
     object_->setRestitution(0);
     appliedScale_ = {0, 0, 0};
@@ -100,10 +101,9 @@ void Collider::Detach() {
 }
 
 void Collider::SyncOwnObject() {
-    Transform& t = GetTransform();
-    Vec3 scale = t.LossyScale();
-    Vec3 p = t.TransformPoint(center_);
-    Quat q = t.Rotation();
+    Vec3 scale, p;
+    Quat q;
+    GetTransform().World(center_, p, q, scale);
     if (!(scale == appliedScale_)) {
         shape_->setLocalScaling(ToBt(ShapeScaling(scale)));
         appliedScale_ = scale;

@@ -55,6 +55,52 @@ private:
     std::vector<btBroadphasePair> sorted_;
 };
 
+// A collider's own collision object (no rigidbody) has its box refreshed by Collider::SyncOwnObject
+// whenever it moves or is scaled, so after its first pass Bullet's pass over every object each step
+// finds the same box for all the others. For those only what setting an unchanged box does to the
+// broadphase is done: the proxy is listed in the current stage again (a proxy left out of it for two
+// steps would move to the broadphase's fixed tree with a tighter box, and pairs would come and go at
+// other times). The first pass after the object is added still sets its box: the one it was added
+// with has no room for the contact threshold.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), broadphase_(broadphase) {}
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY || !proxy ||
+                proxy->stage == btDbvtBroadphase::STAGECOUNT || o->getUserIndex2() != kBoxSet) {
+                updateSingleAabb(o);
+                if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY) o->setUserIndex2(kBoxSet);
+            } else {
+                Relist(proxy);
+            }
+        }
+    }
+
+private:
+    // As btDbvtBroadphase::setAabb lists a proxy: unlinked from its stage, put first in the current one.
+    void Relist(btDbvtProxy* p) {
+        btDbvtProxy*& from = broadphase_->m_stageRoots[p->stage];
+        if (p->links[0]) p->links[0]->links[1] = p->links[1];
+        else from = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& to = broadphase_->m_stageRoots[broadphase_->m_stageCurrent];
+        p->stage = broadphase_->m_stageCurrent;
+        p->links[0] = nullptr;
+        p->links[1] = to;
+        if (to) to->links[0] = p;
+        to = p;
+    }
+
+    btDbvtBroadphase* broadphase_;
+};
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -82,8 +128,7 @@ PhysicsWorld::PhysicsWorld() {
     pairs_ = std::make_unique<SortedPairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairs_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(ToBt(gravity_));
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     world_->getSolverInfo().m_splitImpulse = 1;
