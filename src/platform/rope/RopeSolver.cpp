@@ -632,6 +632,72 @@ void Move(RopeLanes& l, const float* w, const float* dl, size_t p) {
     Store(&l.z[p], Load<T>(&l.z[p]) - Load<T>(&l.nz[p - 1]) * before + Load<T>(&l.nz[p]) * after);
 }
 
+// The forward sweep's step on one row, after the row before it left its factors in pd, pr (first: the
+// block's first row, which has none).
+inline void EliminateRow(float* diag, const float* upper, float* rhs, size_t m, size_t row, bool first, float& pd,
+                         float& pr) {
+    float denom = diag[row], rr = rhs[row];
+    if (!first) {
+        denom -= upper[row - 1] * pd;
+        rr -= upper[row - 1] * pr;
+    }
+    if (std::fabs(denom) < 1e-12f) {
+        pd = pr = 0;
+    } else {
+        pd = row + 1 < m ? upper[row] / denom : 0.0f;
+        pr = rr / denom;
+    }
+    diag[row] = pd;
+    rhs[row] = pr;
+}
+
+// Forward sweeps of the blocks [start[b], start[b + 1]), side by side (two blocks, a rope's halves
+// either side of its control pin, with their factors kept in registers).
+void Eliminate(float* diag, const float* upper, float* rhs, size_t m, const size_t* start, size_t blocks) {
+    if (blocks == 2) {
+        const size_t la = start[1], lb = m - start[1];
+        float pda = 0, pra = 0, pdb = 0, prb = 0;
+        for (size_t j = 0; j < std::max(la, lb); ++j) {
+            if (j < la) EliminateRow(diag, upper, rhs, m, j, j == 0, pda, pra);
+            if (j < lb) EliminateRow(diag, upper, rhs, m, start[1] + j, j == 0, pdb, prb);
+        }
+        return;
+    }
+    float pd[kMaxBlocks] = {}, pr[kMaxBlocks] = {};
+    size_t longest = 0;
+    for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
+    for (size_t j = 0; j < longest; ++j)
+        for (size_t b = 0; b < blocks; ++b)
+            if (start[b] + j < start[b + 1]) EliminateRow(diag, upper, rhs, m, start[b] + j, j == 0, pd[b], pr[b]);
+}
+
+// Back substitutions of the blocks, side by side.
+void Substitute(const float* diag, const float* rhs, float* dl, const size_t* start, size_t blocks) {
+    if (blocks == 2) {
+        const size_t la = start[1], lb = start[2] - start[1];
+        float na = 0, nb = 0;
+        for (size_t j = 0; j < std::max(la, lb); ++j) {
+            if (j < la) {
+                const size_t row = la - 1 - j;
+                dl[row] = na = rhs[row] - (j > 0 ? diag[row] * na : 0.0f);
+            }
+            if (j < lb) {
+                const size_t row = start[2] - 1 - j;
+                dl[row] = nb = rhs[row] - (j > 0 ? diag[row] * nb : 0.0f);
+            }
+        }
+        return;
+    }
+    size_t longest = 0;
+    for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
+    for (size_t j = 0; j < longest; ++j)
+        for (size_t b = 0; b < blocks; ++b) {
+            if (start[b + 1] - start[b] <= j) continue;
+            const size_t row = start[b + 1] - 1 - j;
+            dl[row] = rhs[row] - (j > 0 ? diag[row] * dl[row + 1] : 0.0f);
+        }
+}
+
 }  // namespace
 
 void RopeSolver::SolveChain(Rope& r, float h) {
@@ -684,25 +750,7 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     for (size_t p = 1; p < m && blocks < kMaxBlocks; ++p)
         if (r.w_[p] == 0 && !NegativeZero(rhs[p])) start[blocks++] = p;
     start[blocks] = m;
-    size_t longest = 0;
-    for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
-    for (size_t j = 0; j < longest; ++j)
-        for (size_t b = 0; b < blocks; ++b) {
-            const size_t row = start[b] + j;
-            if (row >= start[b + 1]) continue;
-            float denom = diag[row];
-            if (j > 0) {
-                denom -= upper[row - 1] * diag[row - 1];
-                rhs[row] -= upper[row - 1] * rhs[row - 1];
-            }
-            if (std::fabs(denom) < 1e-12f) {
-                diag[row] = 0;
-                rhs[row] = 0;
-                continue;
-            }
-            diag[row] = row + 1 < m ? upper[row] / denom : 0.0f;
-            rhs[row] /= denom;
-        }
+    Eliminate(diag, upper, rhs, m, start, blocks);
     // Back substitution, block by block the same way; a block's last row takes its zero coupling to the
     // next as exactly nothing unless its factor is a negative zero (then all rows in one sweep).
     bool split = true;
@@ -710,14 +758,8 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     if (!split) {
         blocks = 1;
         start[1] = m;
-        longest = m;
     }
-    for (size_t j = 0; j < longest; ++j)
-        for (size_t b = 0; b < blocks; ++b) {
-            if (start[b + 1] - start[b] <= j) continue;
-            const size_t row = start[b + 1] - 1 - j;
-            dl[row] = rhs[row] - (j > 0 ? diag[row] * dl[row + 1] : 0.0f);
-        }
+    Substitute(diag, rhs, dl, start, blocks);
 
     float* lambda = r.lambda_.data();
     for (i = 0; i + 4 <= m; i += 4) Store(&lambda[i], Load<F4>(&lambda[i]) + Load<F4>(&dl[i]));
