@@ -120,7 +120,6 @@ bool LevelEditor::Save(std::string& error) {
     std::string text = Text();
     if (!hop::WriteFileAtomically(SaveFile(), text, error)) return false;
     _savedText = std::move(text);
-    hop::Resources::UnloadUnused();
     return true;
 }
 

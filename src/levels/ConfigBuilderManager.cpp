@@ -13,6 +13,7 @@
 #include "levels/Item.h"
 #include "levels/LevelCheck.h"
 #include "platform/engine/Fields.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
@@ -46,6 +47,15 @@ std::string ConfigBuilderManager::LevelPath(int32_t levelIndex) {
 }
 
 int32_t ConfigBuilderManager::LevelAmount() {
+    // The count is kept while the folder's list of names is unchanged (a file added, removed or renamed
+    // changes the folder): it is asked for on every build.
+    static std::string countedFolder;
+    static hop::FileStamp countedStamp;
+    static int32_t counted = 0;
+    const std::string folder = hop::Resources::Root() + "/" + _levelDirectory;
+    hop::FileStamp stamp = hop::StampOf(folder);
+    if (folder == countedFolder && stamp.Same(countedStamp)) return counted;
+
     // Counted by the files, not by the ones that load: a broken description still holds its number, and
     // the levels after it keep theirs.
     int32_t n = 0;
@@ -56,7 +66,9 @@ int32_t ConfigBuilderManager::LevelAmount() {
                                   [](unsigned char c) { return std::isdigit(c) != 0; });
         if (digits) ++n;
     }
-    hop::Resources::UnloadUnused();
+    countedFolder = folder;
+    countedStamp = stamp;
+    counted = n;
     return n;
 }
 
@@ -177,7 +189,8 @@ hop::Transform* ConfigBuilderManager::ParentFor(PrefabType type) const {
 
 void ConfigBuilderManager::LoadLevelConfig() {
     const std::string path = LevelPath(_currentLevelIndex);
-    std::shared_ptr<LevelConfig> config = hop::Resources::Load<LevelConfig>(path);
+    // Parsed once and kept; read again when the file changes (the level editor saves to it).
+    std::shared_ptr<LevelConfig> config = hop::Resources::LoadFresh<LevelConfig>(path);
     if (!config) {
         // A file that is there but broken has had its error logged by the loader, with file and place.
         if (hop::Resources::LastError().empty())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -250,3 +251,40 @@ TEST_F(LevelEditorTest, KeepsAtLeastTwoHundredUndoSteps) {
 }
 
 }  // namespace
+
+TEST_F(LevelEditorTest, PlayReadsALevelFileOnceAndAgainWhenTheEditorSavesIt) {
+    // Files as old as shipped ones: a cache may trust them.
+    namespace fs = std::filesystem;
+    const fs::path levels = fs::path(assets()) / "Levels";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(levels / "Level_1.json", old);
+    fs::last_write_time(levels, old);
+    int reads = 0;
+    hop::FileFaults::Set([&](std::string_view op, const std::string& file) {
+        if (op == "open" && file.ends_with("/Levels/Level_1.json")) ++reads;
+        return 0;
+    });
+    auto build = [&] {
+        builder->CurrentLevelIndex = 1;
+        builder->LoadLevel(true);
+        hoptest::RunFrames(1);
+        return builder->Items().size();
+    };
+    const size_t items = build();
+    EXPECT_EQ(build(), items);
+    EXPECT_LE(reads, 1);
+    const int before = reads;
+    EXPECT_EQ(ConfigBuilderManager::LevelAmount(), 40);
+
+    std::string error;
+    ASSERT_TRUE(editor->Open(1, error)) << error;
+    editor->Place("Coin", {0, 3});
+    ASSERT_TRUE(editor->Save(error)) << error;
+    EXPECT_EQ(build(), items + 1);
+    EXPECT_EQ(reads, before + 2);  // the editor's own read, then play's
+    // A level saved under a new number counts at once.
+    editor->SetSaveNumber(41);
+    ASSERT_TRUE(editor->Save(error)) << error;
+    EXPECT_EQ(ConfigBuilderManager::LevelAmount(), 41);
+    hop::FileFaults::Set(nullptr);
+}

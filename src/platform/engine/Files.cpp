@@ -1,6 +1,8 @@
 #include "platform/engine/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,22 @@
 #include "platform/engine/Resources.h"
 
 namespace hop {
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp s;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    s.takenNs = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.device = static_cast<uint64_t>(st.st_dev);
+    s.inode = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.changedNs = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return s;
+}
 
 int WriteAll(int fd, std::string_view text) {
     size_t off = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that a crash cannot leave half done.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,25 @@ FileReplace ReplaceFile(const std::string& file, std::string_view text, FileAcce
 
 // ReplaceFile with a message: false with error set (naming the file and the reason) when it cannot.
 bool WriteFileAtomically(const std::string& file, std::string_view text, std::string& error);
+
+// What tells one version of a file (or of a folder's list of names) from the next: its identity, size
+// and change times, with the time it was taken. Writes within one tick of the file system's clock can
+// leave its modification time as it was, so a stamp taken less than kSettleNs after that time is not
+// Settled(): a cache keyed by it reads the file again rather than trust it.
+struct FileStamp {
+    static constexpr int64_t kSettleNs = 1'000'000'000;
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0, takenNs = 0;
+
+    bool Settled() const { return exists && takenNs - modifiedNs >= kSettleNs; }
+    // The same version: both settled and alike.
+    bool Same(const FileStamp& o) const {
+        return Settled() && o.Settled() && device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
+};
+// The stamp of a file or folder now; exists is false when it cannot be looked at.
+FileStamp StampOf(const std::string& path);
 
 }  // namespace hop

@@ -76,12 +76,33 @@ static std::string EscapePointerToken(const std::string& s) {
 
 JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs, GameObject* owner,
                        std::string pointer)
-    : FieldVisitor(Mode::Load), where_(std::move(where)), refs_(refs), owner_(owner) {
-    stack_.push_back({&root, std::move(pointer), {}});
+    : FieldVisitor(Mode::Load), pointer_(std::move(pointer)), where_(std::move(where)), refs_(refs), owner_(owner) {
+    Push(&root, nullptr, -1);
+}
+
+JsonReader::Frame& JsonReader::Push(const Json* node, const char* key, ptrdiff_t index) {
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    Frame& f = stack_[depth_++];
+    f.node = node;
+    f.key = key;
+    f.index = index;
+    f.used.clear();
+    f.tracked = -1;
+    return f;
+}
+
+std::string JsonReader::Pointer() const {
+    std::string p = pointer_;
+    for (size_t i = 1; i < depth_; ++i) {
+        const Frame& f = stack_[i];
+        if (f.key) p += "/" + EscapePointerToken(f.key);
+        else if (f.index >= 0) p += "/" + std::to_string(f.index);
+    }
+    return p;
 }
 
 std::string JsonReader::Place(const char* name) const {
-    std::string p = stack_.back().pointer;
+    std::string p = Pointer();
     if (name) p += "/" + EscapePointerToken(name);
     return where_ + ": " + (p.empty() ? "/" : p);
 }
@@ -92,12 +113,12 @@ void JsonReader::Fail(const std::string& message) { Throw(nullptr, message); }
 void JsonReader::FailAt(const char* name, const std::string& message) { Throw(name, message); }
 
 const Json* JsonReader::Child(const char* name) {
-    Frame& f = stack_.back();
+    Frame& f = Top();
     if (!name) return f.node;  // array element: the frame is the element itself
     if (!f.node->is_object()) return nullptr;
-    f.used.emplace_back(name);
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
+    f.used.push_back(&*it);
     if (it->is_null()) {
         if (badFields_) Throw(name, "null");
         return nullptr;
@@ -305,20 +326,18 @@ bool JsonReader::BeginStruct(const char* name) {
     const Json* j = Child(name);
     if (!j) return false;
     if (!j->is_object()) Throw(name, "expected an object { ... }");
-    std::string p = stack_.back().pointer;
-    if (name) p += "/" + EscapePointerToken(name);
-    stack_.push_back({j, p, {}});
+    Frame& f = Push(j, name, -1);
     if (tracking_) {
-        stack_.back().tracked = static_cast<int>(tracked_.size());
-        tracked_.push_back({j, p, {}});
+        f.tracked = static_cast<int>(tracked_.size());
+        tracked_.push_back({j, Pointer(), {}});
     }
     return true;
 }
 
 void JsonReader::EndStruct() {
-    Frame& f = stack_.back();
-    if (f.tracked >= 0) tracked_[static_cast<size_t>(f.tracked)].used = std::move(f.used);
-    stack_.pop_back();
+    Frame& f = Top();
+    if (f.tracked >= 0) tracked_[static_cast<size_t>(f.tracked)].used = f.used;
+    --depth_;
 }
 
 bool JsonReader::BeginArray(const char* name, size_t& count) {
@@ -326,44 +345,42 @@ bool JsonReader::BeginArray(const char* name, size_t& count) {
     if (!j) return false;
     if (!j->is_array()) Throw(name, "expected a list [ ... ]");
     count = j->size();
-    std::string p = stack_.back().pointer;
-    if (name) p += "/" + EscapePointerToken(name);
-    stack_.push_back({j, p, {}});
+    Push(j, name, -1);
     return true;
 }
 
 void JsonReader::BeginElement(size_t index) {
-    const Frame& arr = stack_.back();
-    stack_.push_back({&(*arr.node)[index], arr.pointer + "/" + std::to_string(index), {}});
+    const Json* element = &(*Top().node)[index];
+    Push(element, nullptr, static_cast<ptrdiff_t>(index));
 }
 
-void JsonReader::EndElement() { stack_.pop_back(); }
-void JsonReader::EndArray() { stack_.pop_back(); }
+void JsonReader::EndElement() { --depth_; }
+void JsonReader::EndArray() { --depth_; }
 
 // Calls out(key) for each key of node found in neither list.
 template <class Out>
-static void EachUnused(const Json& node, const std::vector<std::string>& used, const std::vector<std::string>& ignore,
+static void EachUnused(const Json& node, const std::vector<const Json*>& used, const std::vector<std::string>& ignore,
                        Out&& out) {
     if (!node.is_object()) return;
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& k = it.key();
-        if (std::find(used.begin(), used.end(), k) != used.end()) continue;
+        if (std::find(used.begin(), used.end(), &it.value()) != used.end()) continue;
         if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
         out(k);
     }
 }
 
 void JsonReader::UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const {
-    const Frame& f = stack_.back();
+    const Frame& f = Top();
     EachUnused(*f.node, f.used, ignore, [&](const std::string& k) { out.push_back(k); });
 }
 
 void JsonReader::TrackUnknownKeys() {
     if (tracking_) return;
     tracking_ = true;
-    Frame& f = stack_.back();
+    Frame& f = Top();
     f.tracked = static_cast<int>(tracked_.size());
-    tracked_.push_back({f.node, f.pointer, {}});
+    tracked_.push_back({f.node, Pointer(), {}});
 }
 
 std::vector<UnknownDataKey> JsonReader::UnknownKeysFound() const {
@@ -371,9 +388,9 @@ std::vector<UnknownDataKey> JsonReader::UnknownKeysFound() const {
     for (size_t i = 0; i < tracked_.size(); ++i) {
         const Tracked& t = tracked_[i];
         // An object still being read has its asked-for keys on the stack.
-        const std::vector<std::string>* used = &t.used;
-        for (const Frame& f : stack_)
-            if (f.tracked == static_cast<int>(i)) used = &f.used;
+        const std::vector<const Json*>* used = &t.used;
+        for (size_t d = 0; d < depth_; ++d)
+            if (stack_[d].tracked == static_cast<int>(i)) used = &stack_[d].used;
         EachUnused(*t.node, *used, {}, [&](const std::string& k) {
             out.push_back({t.pointer.empty() ? "/" : t.pointer, k});
         });

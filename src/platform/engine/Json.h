@@ -92,18 +92,28 @@ private:
     template <class F>
     void Guard(const char* name, F&& read);
 
+    // The place of a frame in its parent (its key or its index) is kept instead of its JSON pointer,
+    // which is put together only for a message.
     struct Frame {
-        const Json* node;
-        std::string pointer;
-        std::vector<std::string> used;
-        int tracked = -1;  // index into tracked_, or -1
+        const Json* node = nullptr;
+        const char* key = nullptr;  // under its parent's key; else the element at index, or (-1) neither
+        ptrdiff_t index = -1;
+        std::vector<const Json*> used;  // the values asked for
+        int tracked = -1;               // index into tracked_, or -1
     };
     struct Tracked {
         const Json* node;
         std::string pointer;
-        std::vector<std::string> used;  // set when the object is done with
+        std::vector<const Json*> used;  // set when the object is done with
     };
+    Frame& Top() { return stack_[depth_ - 1]; }
+    const Frame& Top() const { return stack_[depth_ - 1]; }
+    // A frame on top; frames are kept when popped, so their lists keep their room.
+    Frame& Push(const Json* node, const char* key, ptrdiff_t index);
+    std::string Pointer() const;
     std::vector<Frame> stack_;
+    size_t depth_ = 0;
+    std::string pointer_;  // of root in its file
     bool tracking_ = false;
     std::vector<Tracked> tracked_;
     std::vector<std::string>* badFields_ = nullptr;

@@ -10,15 +10,21 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
 
 namespace hop {
 
 namespace {
+struct Entry {
+    std::shared_ptr<Asset> asset;
+    std::string file;
+    FileStamp stamp;  // taken before the file was read
+};
 struct Cache {
     std::string root = "assets";
-    std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> assets;
+    std::map<std::pair<std::string, std::type_index>, Entry> assets;
     std::string lastError;
 };
 Cache& C() {
@@ -136,11 +142,14 @@ bool Resources::Exists(std::string_view path, const char* extension) {
 const std::string& Resources::LastError() { return C().lastError; }
 
 std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index type,
-                                          const std::function<std::shared_ptr<Asset>()>& make) {
+                                          const std::function<std::shared_ptr<Asset>()>& make, bool fresh) {
     Cache& c = C();
     c.lastError.clear();
     auto key = std::make_pair(std::string(path), type);
-    if (auto it = c.assets.find(key); it != c.assets.end()) return it->second;
+    if (auto it = c.assets.find(key); it != c.assets.end()) {
+        if (!fresh || it->second.stamp.Same(StampOf(it->second.file))) return it->second.asset;
+        c.assets.erase(it);
+    }
     // Paths are relative to the assets folder; a path that climbs out of it is not an asset.
     if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos) {
         c.lastError = "\"" + std::string(path) + "\" is not an asset path";
@@ -148,6 +157,7 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
     }
     std::shared_ptr<Asset> a = make();
     std::string file = FilePath(path, a->Extension());
+    const FileStamp stamp = StampOf(file);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
     std::string error;
@@ -157,7 +167,7 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
         Log::Error("Asset not loaded: " + error);
         return nullptr;
     }
-    c.assets.emplace(std::move(key), a);
+    c.assets.emplace(std::move(key), Entry{a, std::move(file), stamp});
     return a;
 }
 
@@ -182,7 +192,7 @@ size_t Resources::UnloadUnused() {
     size_t n = 0;
     auto& m = C().assets;
     for (auto it = m.begin(); it != m.end();) {
-        if (it->second.use_count() == 1) {
+        if (it->second.asset.use_count() == 1) {
             it = m.erase(it);
             ++n;
         } else {

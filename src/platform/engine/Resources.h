@@ -44,6 +44,13 @@ public:
     static std::shared_ptr<T> Load(std::string_view path) {
         return std::static_pointer_cast<T>(LoadAny(path, typeid(T), [] { return std::make_shared<T>(); }));
     }
+    // Load, but a cached asset whose file has changed since it was read (a level saved by the editor,
+    // a file replaced while the game runs) is read again; one stat of the file when it has not.
+    template <class T>
+    static std::shared_ptr<T> LoadFresh(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadAny(
+            path, typeid(T), [] { return std::make_shared<T>(); }, true));
+    }
     // Every asset of type T in a folder (not recursive), sorted by path.
     template <class T>
     static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
@@ -62,7 +69,7 @@ public:
 
 private:
     static std::shared_ptr<Asset> LoadAny(std::string_view path, std::type_index type,
-                                          const std::function<std::shared_ptr<Asset>()>& make);
+                                          const std::function<std::shared_ptr<Asset>()>& make, bool fresh = false);
 };
 
 // Every file the game reads goes through here: regular files only (a device, FIFO or folder is refused,

@@ -1,0 +1,129 @@
+// What building a shipped level costs: ConfigBuilderManager::LoadLevel from the level count to the
+// LevelLoaded event (its file read and parsed or taken from the cache, the old level cleared, every
+// item cloned from its template, the level rules checked).
+//   cold: the first build in a fresh process (a child forked before the engine is touched);
+//   warm: the same level built again and again in one process, a frame between builds.
+// Medians of the runs; the machine is shared.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "levels/ConfigBuilderManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "support/LevelPlay.h"
+
+using Clock = std::chrono::steady_clock;
+using Root::Scripts::GameManager;
+using Root::Scripts::Levels::ConfigBuilderManager;
+
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Starts level `level` with the builder held back from the first frame, then builds it as that frame
+// would: the builder cloned and its Init run, timed. Null when the scene has no game manager.
+ConfigBuilderManager* FirstBuild(hoptest::LevelPlay& play, int level, double& seconds) {
+    std::string error;
+    if (!play.Start(level, "", error)) {
+        std::fprintf(stderr, "level %d: %s\n", level, error.c_str());
+        std::exit(1);
+    }
+    hop::Log::SetEnabled(false);  // the game manager turned it on; lines on stderr would be timed
+    auto* gm = hop::Engine::ActiveScene()->FindFirst<GameManager>();
+    if (!gm) return nullptr;
+    std::shared_ptr<hop::Template> prefab = std::exchange(gm->configBuilderPrefab, nullptr);
+    play.Frame();
+    const auto t0 = Clock::now();
+    hop::GameObject* builder = hop::Instantiate(prefab);
+    auto* manager = builder ? builder->GetComponent<ConfigBuilderManager>() : nullptr;
+    if (manager) manager->Init();
+    seconds = Seconds(t0);
+    return manager && !manager->Items().empty() ? manager : nullptr;
+}
+
+// The first build's time in a fresh process, passed back through a pipe.
+double Cold(int level) {
+    int fd[2];
+    if (pipe(fd) != 0) std::exit(1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        hoptest::LevelPlay play;
+        double s = -1;
+        if (!FirstBuild(play, level, s)) s = -1;
+        if (write(fd[1], &s, sizeof s) != sizeof s) _exit(1);
+        _exit(0);
+    }
+    close(fd[1]);
+    double s = -1;
+    if (read(fd[0], &s, sizeof s) != sizeof s) s = -1;
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return s;
+}
+
+std::vector<double> Warm(int level, int builds) {
+    hoptest::LevelPlay play;
+    double first = 0;
+    ConfigBuilderManager* manager = FirstBuild(play, level, first);
+    std::vector<double> out;
+    if (!manager) return out;
+    for (int i = 0; i < builds; ++i) {
+        play.Frame();  // the cleared clones go at the end of a frame
+        const auto t0 = Clock::now();
+        manager->LoadLevel(false);
+        out.push_back(Seconds(t0));
+    }
+    play.Stop();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int last = argc > 2 ? std::max(1, std::atoi(argv[2])) : hoptest::AuthoredLevelCount();
+    // "warm" or "cold" alone (for a profiler).
+    const std::string only = argc > 3 ? argv[3] : "";
+    std::printf(
+        "Level build (ConfigBuilderManager::LoadLevel), milliseconds, medians.\n"
+        "cold: the first build in a fresh process, %d processes a level; warm: %d rebuilds in one process.\n"
+        "Targets: warm under 0.5 ms, cold under 1 ms.\n\n",
+        runs, runs * 4);
+    std::printf("%-6s %8s %8s\n", "level", "cold", "warm");
+    std::vector<double> colds, warms;
+    for (int level = 1; level <= last; ++level) {
+        std::vector<double> cold;
+        for (int r = 0; r < runs && only != "warm"; ++r) cold.push_back(Cold(level));
+        const std::vector<double> warm = only == "cold" ? std::vector<double>{0} : Warm(level, runs * 4);
+        if (only == "warm") cold = {0};
+        if (cold.empty() || Median(cold) < 0 || warm.empty()) {
+            std::printf("%-6d not built\n", level);
+            return 1;
+        }
+        colds.push_back(Median(cold));
+        warms.push_back(Median(warm));
+        std::printf("%-6d %8.3f %8.3f\n", level, colds.back() * 1e3, warms.back() * 1e3);
+    }
+    std::printf("\nover %zu levels: cold median %.3f, max %.3f; warm median %.3f, max %.3f\n", colds.size(),
+                Median(colds) * 1e3, *std::max_element(colds.begin(), colds.end()) * 1e3, Median(warms) * 1e3,
+                *std::max_element(warms.begin(), warms.end()) * 1e3);
+    return 0;
+}
