@@ -18,11 +18,16 @@ std::string_view WithoutNamespace(std::string_view name) {
     return p == std::string_view::npos ? name : name.substr(p + 2);
 }
 
-std::string Prefix(std::string_view type, std::string_view name) {
-    std::string out(WithoutNamespace(type));
+void AppendPrefix(std::string& out, std::string_view type, std::string_view name) {
+    out += WithoutNamespace(type);
     out += ":: (";
     out += name;
     out += ") ";
+}
+
+std::string Prefix(std::string_view type, std::string_view name) {
+    std::string out;
+    AppendPrefix(out, type, name);
     return out;
 }
 
@@ -68,6 +73,10 @@ std::string UniqueIdByName(const std::string& name, uint32_t instanceId) {
 
 std::string EngineExt::ComponentName(const hop::Component& component) {
     return Prefix(component.TypeName(), component.Name());
+}
+
+void EngineExt::AppendComponentName(std::string& out, const hop::Component& component) {
+    AppendPrefix(out, component.TypeName(), component.Name());
 }
 
 std::string EngineExt::DataAssetName(const hop::Asset& asset) {

@@ -25,6 +25,8 @@ class EngineExt {
 public:
     // "TypeName:: (ObjectName) ": the prefix of log lines written by a component.
     static std::string ComponentName(const hop::Component& component);
+    // ComponentName appended to out: with out's room kept, no allocation.
+    static void AppendComponentName(std::string& out, const hop::Component& component);
     // The same for a data asset: its type name and its asset path's last part.
     static std::string DataAssetName(const hop::Asset& asset);
     static void ComponentNotAssigned(const hop::Component& component);

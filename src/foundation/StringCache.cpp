@@ -10,8 +10,9 @@ const std::string& StringCache::GetString(int64_t value) {
     // Taken out before a new generation may drop the older one; a moved node keeps its text's address.
     auto node = _older.extract(value);
     if (Cache.size() >= kGeneration) {
-        _older = std::move(Cache);
-        Cache.clear();
+        // Swapped rather than moved, so that each map keeps its buckets.
+        _older.clear();
+        std::swap(Cache, _older);
     }
     if (node) return Cache.insert(std::move(node)).position->second;
     return Cache.emplace(value, std::to_string(value)).first->second;

@@ -18,7 +18,8 @@ HOP_REGISTER_COMPONENT(AnalyticsIntegration);
 namespace {
 const hop::StartupRegistrar s_init(hop::StartupPhase::BeforeSceneLoad, &AnalyticsIntegration::InitFB);
 
-void AppendArg(std::string& out, const std::string& s) { out += s; }
+// Parameter values that are always the same text.
+const std::string kWin = "Win", kLose = "Lose", kUndefined = "undefined";
 }  // namespace
 
 void AnalyticsIntegration::Fields(hop::FieldVisitor& v) {
@@ -28,6 +29,7 @@ void AnalyticsIntegration::Fields(hop::FieldVisitor& v) {
 }
 
 void AnalyticsIntegration::OnCreated() {
+    _line.reserve(256);
     Hub::LevelStarted.Subscribe<&AnalyticsIntegration::TrackLevelStart>(this);
     Hub::LevelFailed.Subscribe<&AnalyticsIntegration::TrackLevelFailed>(this);
     Hub::LevelComplete.Subscribe<&AnalyticsIntegration::TrackLevelComplete>(this);
@@ -64,47 +66,69 @@ void AnalyticsIntegration::InitCallback() {
     _fbReady = true;
 }
 
-void AnalyticsIntegration::Log(const std::string& message) const {
-    if (_enableDebug) hop::Log::Info(message);
+const std::string& AnalyticsIntegration::Line(const char* message, const std::string& rest) const {
+    _line.clear();
+    Utility::EngineExt::AppendComponentName(_line, *this);
+    _line += message;
+    _line += rest;
+    return _line;
 }
 
-void AnalyticsIntegration::LogWarning(const std::string& message) const {
-    if (_enableDebug) hop::Log::Warning(message);
+void AnalyticsIntegration::Log(const char* message, const std::string& rest) const {
+    if (_enableDebug) hop::Log::Info(Line(message, rest));
+}
+
+void AnalyticsIntegration::LogWarning(const char* message, const std::string& rest) const {
+    if (_enableDebug) hop::Log::Warning(Line(message, rest));
 }
 
 template <class... A>
-void AnalyticsIntegration::LogFormat(const std::string& format, const A&... args) const {
+void AnalyticsIntegration::LogFormat(const char* format, const A&... args) const {
     if (!_enableDebug) return;
-    std::string texts[] = {std::string(args)...};
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '0' &&
-            static_cast<size_t>(format[i + 1] - '0') < sizeof...(A)) {
-            AppendArg(out, texts[format[i + 1] - '0']);
+    const std::string_view texts[] = {std::string_view(args)...};
+    const std::string_view f = format;
+    _line.clear();
+    Utility::EngineExt::AppendComponentName(_line, *this);
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '{' && i + 2 < f.size() && f[i + 2] == '}' && f[i + 1] >= '0' &&
+            static_cast<size_t>(f[i + 1] - '0') < sizeof...(A)) {
+            _line += texts[f[i + 1] - '0'];
             i += 2;
         } else {
-            out += format[i];
+            _line += f[i];
         }
     }
-    hop::Log::Info(out);
+    hop::Log::Info(_line);
+}
+
+void AnalyticsIntegration::Params::Put(const char* key, const std::string& value) {
+    for (size_t i = 0; i < _count; ++i)
+        if (_items[i].first == key) {
+            _items[i].second = value;
+            return;
+        }
+    if (_count == _items.size()) return;  // every event has at most four
+    _items[_count].first = key;
+    _items[_count].second = value;
+    ++_count;
 }
 
 void AnalyticsIntegration::PrepareBuffer() {
-    _strBuffer.clear();
-    _buffer.clear();
+    _strBuffer.Clear();
+    _buffer.Clear();
 }
 
-void AnalyticsIntegration::Put(const std::string& key, const std::string& value) {
-    _strBuffer[key] = value;
-    _buffer.emplace_back(key, value);
+void AnalyticsIntegration::Put(const char* key, const std::string& value) {
+    _strBuffer.Put(key, value);
+    _buffer.Put(key, value);
 }
 
 void AnalyticsIntegration::TrackLevelStart() {
     const std::string& level = Utility::StringCache::CachedString(PlayerProfile::CurrentLevel() + 1);
-    LogFormat(Utility::EngineExt::ComponentName(*this) + "Level Started {0}", level);
+    LogFormat("Level Started {0}", level);
     PrepareBuffer();
     Put(EProp_Level, level);
-    if (_fbReady) hop::AppEvents::LogAppEvent(E_LevelStart, &_buffer);
+    if (_fbReady) hop::AppEvents::LogAppEvent(E_LevelStart, _buffer.Items());
     _startTime = hop::Time::GameTime();
 }
 
@@ -113,29 +137,27 @@ void AnalyticsIntegration::LevelComplete(bool win) {
     const std::string& level = Utility::StringCache::CachedString(PlayerProfile::CurrentLevel() + 1);
     const std::string& time =
         Utility::StringCache::CachedString(static_cast<int32_t>(std::ceil(_endTime - _startTime)));
-    const std::string result = win ? "Win" : "Lose";
-    LogFormat(Utility::EngineExt::ComponentName(*this) + "Level Finish: {0}; Result: {1};  Time: {2};", level, result,
-              time);
+    const std::string& result = win ? kWin : kLose;
+    LogFormat("Level Finish: {0}; Result: {1};  Time: {2};", level, result, time);
     PrepareBuffer();
     Put(EProp_Level, level);
     Put(EProp_Result, result);
     Put(EProp_Time, time);
-    if (_fbReady) hop::AppEvents::LogAppEvent(E_LevelFinish, &_buffer);
+    if (_fbReady) hop::AppEvents::LogAppEvent(E_LevelFinish, _buffer.Items());
 }
 
 void AnalyticsIntegration::AdStep(const AdWatchedData& data,
                                   void (AnalyticsIntegration::*track)(const std::string&, const std::string&,
                                                                       const std::string&, const std::string&)) {
     const std::string adType = AdTypeName(data.AdType);
-    const std::string prefix = Utility::EngineExt::ComponentName(*this);
-    auto field = [&](const std::string& value, const char* what) -> std::string {
+    auto field = [&](const std::string& value, const char* what) -> const std::string& {
         if (!value.empty()) return value;
-        LogWarning(prefix + what + adType);
-        return Undefined;
+        LogWarning(what, adType);
+        return kUndefined;
     };
-    const std::string network = field(data.Network, "Network not defined for ");
-    const std::string placement = field(data.Placement, "Placement not defined for ");
-    const std::string result = field(data.Result, "Result not defined for ");
+    const std::string& network = field(data.Network, "Network not defined for ");
+    const std::string& placement = field(data.Placement, "Placement not defined for ");
+    const std::string& result = field(data.Result, "Result not defined for ");
     (this->*track)(adType, network, placement, result);
 }
 
@@ -148,13 +170,13 @@ void AnalyticsIntegration::AdWatch(const AdWatchedData& data) { AdStep(data, &An
 void AnalyticsIntegration::TrackAd(const char* eventName, const char* logFormat, const std::string& adType,
                                    const std::string& network, const std::string& placement,
                                    const std::string& result) {
-    LogFormat(Utility::EngineExt::ComponentName(*this) + logFormat, adType, network, placement, result);
+    LogFormat(logFormat, adType, network, placement, result);
     PrepareBuffer();
     Put(EProp_Placement, placement);
     Put(EProp_Result, result);
     Put(EProp_Network, network);
     Put(EProp_AdType, adType);
-    hop::AppEvents::LogAppEvent(eventName, &_buffer);
+    hop::AppEvents::LogAppEvent(eventName, _buffer.Items());
 }
 
 void AnalyticsIntegration::TrackAdAvailable(const std::string& adType, const std::string& network,
@@ -173,7 +195,7 @@ void AnalyticsIntegration::TrackAdWatch(const std::string& adType, const std::st
 }
 
 void AnalyticsIntegration::TrackFacebookEvent(const std::string& logEvent) {
-    Log(Utility::EngineExt::ComponentName(*this) + "LogFacebookEvent: " + logEvent);
+    Log("LogFacebookEvent: ", logEvent);
     if (hop::AppEvents::IsInitialized()) hop::AppEvents::LogAppEvent(logEvent);
 }
 

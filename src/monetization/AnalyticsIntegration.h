@@ -3,7 +3,8 @@
 // service: level starts, level ends with result and whole seconds, and every ad step the ads controller
 // reports. The service is initialised once, before the first scene loads.
 
-#include <map>
+#include <array>
+#include <span>
 #include <string>
 
 #include "core/Hub.h"
@@ -48,18 +49,33 @@ private:
     static void InitCallback();
     static void InitAppsFlyer() {}
 
-    void Log(const std::string& message) const;
-    void LogWarning(const std::string& message) const;
+    // Event parameters kept between events: emptying keeps each text's room, so filling them again
+    // allocates nothing. Put replaces the value of a key already there.
+    class Params {
+    public:
+        void Clear() { _count = 0; }
+        void Put(const char* key, const std::string& value);
+        std::span<const hop::AppEventParam> Items() const { return {_items.data(), _count}; }
+
+    private:
+        std::array<hop::AppEventParam, 4> _items;
+        size_t _count = 0;
+    };
+
+    // The log lines begin with the component-name prefix; each is put together in _line.
+    const std::string& Line(const char* message, const std::string& rest) const;
+    void Log(const char* message, const std::string& rest = {}) const;
+    void LogWarning(const char* message, const std::string& rest) const;
     // Composite format: "{0}", "{1}" ... replaced by the arguments in order.
     template <class... A>
-    void LogFormat(const std::string& format, const A&... args) const;
+    void LogFormat(const char* format, const A&... args) const;
     void PrepareBuffer();
     // Fills the buffers with one ad step and sends it as eventName.
     void TrackAd(const char* eventName, const char* logFormat, const std::string& adType, const std::string& network,
                  const std::string& placement, const std::string& result);
     void AdStep(const AdWatchedData& data, void (AnalyticsIntegration::*track)(const std::string&, const std::string&,
                                                                                const std::string&, const std::string&));
-    void Put(const std::string& key, const std::string& value);
+    void Put(const char* key, const std::string& value);
 
     static constexpr const char* E_LevelStart = "level_start";
     static constexpr const char* E_LevelFinish = "level_finish";
@@ -74,8 +90,9 @@ private:
     static constexpr const char* EProp_AdType = "ad_type";
     static constexpr const char* Undefined = "undefined";
 
-    std::map<std::string, std::string> _strBuffer;
-    hop::AppEventParams _buffer;  // insertion order, as sent
+    Params _strBuffer;
+    Params _buffer;             // insertion order, as sent
+    mutable std::string _line;  // the log line being written, kept with its room
     float _startTime = 0;
     float _endTime = 0;
     static inline bool _fbReady = false;

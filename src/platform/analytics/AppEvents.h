@@ -8,14 +8,18 @@
 //   - a collector (EventUploader.h): events go to an on-disk queue first and are posted in batches.
 // Both get the same seq. Nothing is kept when neither is set.
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace hop {
 
 // Parameters in insertion order.
-using AppEventParams = std::vector<std::pair<std::string, std::string>>;
+using AppEventParam = std::pair<std::string, std::string>;
+using AppEventParams = std::vector<AppEventParam>;
 
 class AppEvents {
 public:
@@ -24,7 +28,9 @@ public:
     static void Init(void (*onInitialized)());
     static void ActivateApp();
     static int Activations();
-    static void LogAppEvent(const std::string& name, const AppEventParams* params = nullptr);
+    // Allocates nothing once the events file is open (the line is put together in a kept buffer); the
+    // collector's queue (EventUploader) keeps a copy of each event.
+    static void LogAppEvent(std::string_view name, std::span<const AppEventParam> params = {});
 
     // Set-up by the app (and tests).
     // Initialisation completes without the service becoming initialised.
@@ -32,7 +38,9 @@ public:
     // Opens (truncates) the events file; false with error set when it cannot be written.
     static bool OpenFile(const std::string& file, std::string& error);
     // The JSON object of one event, as the file and the collector carry it.
-    static std::string EventJson(int64_t seq, double time, const std::string& name, const AppEventParams* params);
+    static std::string EventJson(int64_t seq, double time, std::string_view name, const AppEventParams* params);
+    static void AppendEventJson(std::string& out, int64_t seq, double time, std::string_view name,
+                                std::span<const AppEventParam> params);
     // Closes the file and forgets the state (seq back to 0, not initialised).
     static void Close();
 };
