@@ -224,7 +224,9 @@ int RunWindow(const Options& o) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto deadline = last;
-    FrameStats frameTimes, workTimes;
+    // Work: the game's frame and its drawing commands, on this thread. Present: SDL hands the frame's
+    // commands to the GL driver, which draws them and swaps (waiting for the display with vsync).
+    FrameStats frameTimes, workTimes, presentTimes;
     int frame = 0;
     bool running = true;
     while (running) {
@@ -246,6 +248,7 @@ int RunWindow(const Options& o) {
         Window::Present();
         auto afterPresent = Clock::now();
         workTimes.Add(std::chrono::duration<double>(beforePresent - start).count());
+        presentTimes.Add(std::chrono::duration<double>(afterPresent - beforePresent).count());
         if (lastFrame) running = false;
         // When presenting waits for the display, that is the pacing. Otherwise sleep to a steady
         // schedule of the target rate, re-anchored after a late frame so one stall causes no burst.
@@ -260,7 +263,8 @@ int RunWindow(const Options& o) {
         }
     }
     Log::Info("Window frame time (" + Window::RendererName() + (Window::VSync() ? ", vsync" : "") +
-              "): " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary());
+              "): " + frameTimes.Summary() + "; work per frame: " + workTimes.Summary() +
+              "; present: " + presentTimes.Summary());
     EndOfRun();
     Window::Close();
     return 0;
