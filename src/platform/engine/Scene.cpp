@@ -17,6 +17,7 @@ void Transform::DetachFromParent() {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
+    Touch();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -29,12 +30,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     bool wasActive = owner_->ActiveInHierarchy();
     DetachFromParent();
     parent_ = parent;
+    Touch();
     if (parent) parent->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        Touch();
     }
     bool nowActive = owner_->ActiveInHierarchy();
     if (wasActive != nowActive) owner_->PropagateActive(nowActive);
@@ -79,7 +82,10 @@ constexpr int kChainRoom = 32;
 
 Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
+}
 
 Quat Transform::Rotation() const {
     const Transform* chain[kChainRoom];
@@ -93,7 +99,10 @@ Quat Transform::Rotation() const {
     return q;
 }
 
-void Transform::SetRotation(Quat q) { localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q; }
+void Transform::SetRotation(Quat q) {
+    localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q;
+    Touch();
+}
 
 Vec3 Transform::LossyScale() const {
     const Transform* chain[kChainRoom];
@@ -313,6 +322,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::move(o));
     if (parent) {
         raw->transform_.parent_ = parent;
+        raw->transform_.Touch();
         parent->children_.push_back(&raw->transform_);
     }
     return raw;

@@ -1,6 +1,7 @@
 #pragma once
 // Transform: placement of a game object relative to its parent (local) and in the world.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -28,13 +29,22 @@ public:
     int SiblingIndex() const;
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        Touch();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
     Vec3 Position() const;
     void SetPosition(Vec3 p);
@@ -60,13 +70,25 @@ public:
 
     void Translate(Vec3 delta) { SetPosition(Position() + delta); }
     // Rotates about the local axes by Euler degrees.
-    void Rotate(Vec3 eulerDegrees) { localRotation_ = localRotation_ * Quat::Euler(eulerDegrees); }
+    void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
+
+    // Every change of a transform's local placement or parent takes a new number from one counter:
+    // whether this transform's world placement may have changed since the counter read `stamp` is
+    // whether any transform up its chain changed after that.
+    static uint64_t Stamp() { return s_stamp; }
+    bool ChangedSince(uint64_t stamp) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->stamp_ > stamp) return true;
+        return false;
+    }
 
 private:
     friend class GameObject;
     friend class Scene;
     friend void Destroy(GameObject*);
     void DetachFromParent();
+    void Touch() { stamp_ = ++s_stamp; }
+    static inline uint64_t s_stamp = 0;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -74,6 +96,7 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
+    uint64_t stamp_ = 0;
 };
 
 }  // namespace hop

@@ -78,6 +78,7 @@ void Collider::Attach() {
     object_->setRestitution(0);
     appliedScale_ = {0, 0, 0};
     writtenRotation_ = {0, 0, 0, 0};
+    syncedAt_ = 0;
     SyncOwnObject();
     w.Dynamics().addCollisionObject(object_, btBroadphaseProxy::StaticFilter,
                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -101,9 +102,12 @@ void Collider::Detach() {
 }
 
 void Collider::SyncOwnObject() {
+    const Transform& t = GetTransform();
+    if (syncedAt_ != 0 && !t.ChangedSince(syncedAt_)) return;
+    syncedAt_ = Transform::Stamp();
     Vec3 scale, p;
     Quat q;
-    GetTransform().World(center_, p, q, scale);
+    t.World(center_, p, q, scale);
     if (!(scale == appliedScale_)) {
         shape_->setLocalScaling(ToBt(ShapeScaling(scale)));
         appliedScale_ = scale;

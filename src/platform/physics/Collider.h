@@ -66,6 +66,9 @@ private:
     Vec3 appliedScale_{1, 1, 1};
     Vec3 writtenPosition_;
     Quat writtenRotation_;
+    // Own collision object: the transform counter when it was last placed (0: place it at the next
+    // sync). Nothing up its chain changed since then means nothing to place.
+    uint64_t syncedAt_ = 0;
     bool registered_ = false;
     int32_t listIndex_ = -1;
 };
