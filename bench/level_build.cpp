@@ -5,10 +5,10 @@
 //   warm: the same level built again and again in one process, a frame between builds.
 // Medians of the runs; the machine is shared.
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,6 @@
 #include "platform/engine/Scene.h"
 #include "support/LevelPlay.h"
 
-using Clock = std::chrono::steady_clock;
 using Root::Scripts::GameManager;
 using Root::Scripts::Levels::ConfigBuilderManager;
 
@@ -34,7 +33,12 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+// This thread's CPU time: the shared machine's waits are not the build's cost (page faults are).
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Starts level `level` with the builder held back from the first frame, then builds it as that frame
 // would: the builder cloned and its Init run, timed. Null when the scene has no game manager.
@@ -49,11 +53,11 @@ ConfigBuilderManager* FirstBuild(hoptest::LevelPlay& play, int level, double& se
     if (!gm) return nullptr;
     std::shared_ptr<hop::Template> prefab = std::exchange(gm->configBuilderPrefab, nullptr);
     play.Frame();
-    const auto t0 = Clock::now();
+    const double t0 = Now();
     hop::GameObject* builder = hop::Instantiate(prefab);
     auto* manager = builder ? builder->GetComponent<ConfigBuilderManager>() : nullptr;
     if (manager) manager->Init();
-    seconds = Seconds(t0);
+    seconds = Now() - t0;
     return manager && !manager->Items().empty() ? manager : nullptr;
 }
 
@@ -87,9 +91,9 @@ std::vector<double> Warm(int level, int builds) {
     if (!manager) return out;
     for (int i = 0; i < builds; ++i) {
         play.Frame();  // the cleared clones go at the end of a frame
-        const auto t0 = Clock::now();
+        const double t0 = Now();
         manager->LoadLevel(false);
-        out.push_back(Seconds(t0));
+        out.push_back(Now() - t0);
     }
     play.Stop();
     return out;
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     // "warm" or "cold" alone (for a profiler).
     const std::string only = argc > 3 ? argv[3] : "";
     std::printf(
-        "Level build (ConfigBuilderManager::LoadLevel), milliseconds, medians.\n"
+        "Level build (ConfigBuilderManager::LoadLevel), milliseconds of CPU time, medians.\n"
         "cold: the first build in a fresh process, %d processes a level; warm: %d rebuilds in one process.\n"
         "Targets: warm under 0.5 ms, cold under 1 ms.\n\n",
         runs, runs * 4);
