@@ -66,7 +66,7 @@ extern Entry __stop_hop_lazy_entries[] __attribute__((visibility("hidden")));
 // Called by a trampoline the first time (LazySymbols.S): the function's address, also kept in its
 // entry. A program whose library is missing cannot go on: it says which and exits as the dynamic
 // loader would have at start-up.
-__attribute__((visibility("hidden"))) void* hop_lazy_resolve(Entry* e) {
+__attribute__((visibility("hidden"))) void* hop_lazy_resolve(Entry* e) noexcept {
     std::string error;
     void* f = Find(*e, error);
     if (!f) {

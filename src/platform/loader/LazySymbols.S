@@ -34,8 +34,12 @@ name:                                                                   \
     .type hop_lazy_first_call, @function
 /* r11: the entry. On entry the stack is 8 off 16-byte alignment, as at any function's start. */
 hop_lazy_first_call:
+    .cfi_startproc
     pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
     movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
     pushq %rdi
     pushq %rsi
     pushq %rdx
@@ -72,7 +76,9 @@ hop_lazy_first_call:
     popq %rsi
     popq %rdi
     popq %rbp
+    .cfi_def_cfa %rsp, 8
     jmpq *%r11
+    .cfi_endproc
     .size hop_lazy_first_call, . - hop_lazy_first_call
 
 #include "LazySymbols.inc"
