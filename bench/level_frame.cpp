@@ -6,9 +6,9 @@
 //   build/bench/level_frame 5 1-5,12        # 5 plays of levels 1 to 5 and 12
 //   build/bench/level_frame 3 all sleep-off # also the rows with rope sleep off
 //   build/bench/level_frame 20 3 profile    # only untimed plays of level 3 (for perf record)
-//   build/bench/level_frame 1 all fingerprint  # a hash of every object's placement and every rope
-//                                              # particle in every frame, per level: two builds that
-//                                              # print the same hashes played the same
+//   build/bench/level_frame 1 all fingerprint  # a hash of every object's placement and opacity and
+//                                              # every rope particle in every frame, per level: two
+//                                              # builds that print the same hashes played the same
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/rope/Rope.h"
 #include "platform/rope/RopeSolver.h"
 #include "support/LevelPlay.h"
@@ -101,7 +102,8 @@ std::vector<int> ParseLevels(const std::string& text, int authored) {
     return levels;
 }
 
-// FNV-1a over the bits of every object's local placement and activity, and of every rope's particles.
+// FNV-1a over the bits of every object's local placement, activity and sprite opacity, and of every
+// rope's particles.
 struct Fingerprint {
     uint64_t h = 1469598103934665603ull;
     void Add(const void* p, size_t n) {
@@ -117,6 +119,10 @@ struct Fingerprint {
         Add(&q, sizeof q);
         Add(s);
         Add(&active, sizeof active);
+        if (const auto* sprite = t.GetGameObject()->GetComponent<SpriteRenderer>()) {
+            const float opacity = sprite->Opacity();
+            Add(&opacity, sizeof opacity);
+        }
         for (const Transform* c : t.Children()) Object(*c);
     }
 };

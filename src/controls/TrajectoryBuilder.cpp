@@ -38,12 +38,14 @@ void TrajectoryBuilder::Init() {
     _trajectoryParent = holder;
     _trajectoryPointList.clear();
     _spriteList.clear();
+    _fades.clear();
     for (int32_t i = 0; i < amountPoolPoint && trajectoryPointPrefab; ++i) {
         hop::GameObject* dot = hop::Instantiate(trajectoryPointPrefab, &holder->GetTransform());
         if (!dot) break;
         _trajectoryPointList.push_back(dot);
         _spriteList.push_back(dot->GetComponentInChildren<hop::SpriteRenderer>(true));
     }
+    _fades.resize(_spriteList.size());
     HideAll();
     _prevReflectionCount = 0;
 }
@@ -51,8 +53,15 @@ void TrajectoryBuilder::Init() {
 void TrajectoryBuilder::Fade(size_t i, float alpha) {
     hop::SpriteRenderer* sr = _spriteList[i];
     if (!sr || !sr->Alive()) return;
-    hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
-        .SetTarget(sr);
+    // A clear dot that no fade is moving stays clear under a fade to clear, and a fade started after
+    // it would be stepped after it and have the last word: such a fade changes nothing. Every step
+    // with the ball out of a pin's reach asks for one per dot, so they are not made. (Only these
+    // fades change a dot's opacity, and they all run as long: when the last one has finished, all
+    // earlier ones have.)
+    if (alpha == 0 && sr->Opacity() == 0 && !_fades[i].IsActive()) return;
+    _fades[i] =
+        hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
+            .SetTarget(sr);
 }
 
 int32_t TrajectoryBuilder::CountFor(hop::Vec3 speed) const {

@@ -10,6 +10,7 @@
 #include "platform/engine/InstanceSlot.h"
 #include "platform/engine/Template.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/tween/Tween.h"
 
 namespace Root::Scripts::Control {
 
@@ -46,6 +47,7 @@ private:
     static inline hop::InstanceSlot<TrajectoryBuilder> s_instance;
     std::vector<hop::GameObject*> _trajectoryPointList;
     std::vector<hop::SpriteRenderer*> _spriteList;
+    std::vector<hop::Tween> _fades;  // each dot's last fade
     hop::Ref<hop::GameObject> _trajectoryParent;
     int32_t _prevReflectionCount = 0;
 };
