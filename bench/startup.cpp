@@ -6,6 +6,9 @@
 //   build/bench/startup --runs 41 old/hopline build/hopline
 //   build/bench/startup --args "--headless --level 1 --frames 60" build/hopline
 //
+// Arguments given with --args get `--save STORE` (a fresh file each run) unless they name a store or
+// ask for --help, so that no run reads or writes the user's own record.
+//
 // Two kinds of run unless --args gives one: `BINARY --headless --frames 0 --offline --save STORE`
 // (the process and the start scene built, no frame played; STORE a fresh file each run, so no run
 // reads an earlier one's record) and `BINARY --help` (the process alone: loading, static start-up,
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = tmpl, store = dir + "/store.json";
 
+    if (customArgs && extra.find("--save") == std::string::npos && extra.find("--help") == std::string::npos)
+        extra += " --save " + store;
     const std::vector<std::string> kinds =
         customArgs ? std::vector<std::string>{extra}
                    : std::vector<std::string>{"--headless --frames 0 --offline --save " + store, "--help"};
