@@ -44,6 +44,18 @@ void World(benchmark::State& state, bool ropes) {
     Engine::Reset();
 }
 
+// One trampoline kept awake, with no ball near: the work of a rope that carries nothing (a rope swinging
+// after a launch costs this until it sleeps).
+void BM_StepAwakeEmptyRope(benchmark::State& state) {
+    FreshScene();
+    rig::Solver()->SetRopeSleepSteps(0);
+    rig::MakeTrampoline({0, 0, 0});
+    for (int i = 0; i < 100; ++i) Physics::Step(rig::kStep);
+    for (auto _ : state) Physics::Step(rig::kStep);
+    Engine::Reset();
+}
+BENCHMARK(BM_StepAwakeEmptyRope)->Unit(benchmark::kMicrosecond);
+
 void BM_StepWithoutRopes(benchmark::State& state) { World(state, false); }
 void BM_StepThreeRopes(benchmark::State& state) { World(state, true); }
 BENCHMARK(BM_StepWithoutRopes)->Unit(benchmark::kMicrosecond);

@@ -130,6 +130,8 @@ bool Rope::Bind() {
     diag_.assign(rest_.size(), 0.0f);
     upper_.assign(rest_.size(), 0.0f);
     rhs_.assign(rest_.size(), 0.0f);
+    diagIn_.assign(rest_.size(), 0.0f);
+    rhsIn_.assign(rest_.size(), 0.0f);
     dl_.assign(rest_.size(), 0.0f);
     for (auto* v : {&lanes_.x, &lanes_.y, &lanes_.z, &lanes_.ux, &lanes_.uy, &lanes_.uz}) v->assign(x_.size(), 0.0f);
     for (auto* v : {&lanes_.nx, &lanes_.ny, &lanes_.nz, &lanes_.len, &lanes_.slack}) v->assign(rest_.size(), 0.0f);

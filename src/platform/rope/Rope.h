@@ -176,6 +176,7 @@ private:
     std::vector<float> lambda_;
     // Scratch of the chain solve.
     std::vector<float> extraMass_, weight_, diag_, upper_, rhs_, dl_;
+    std::vector<float> diagIn_, rhsIn_;  // the rows as they were before the chain solve's forward sweep
     RopeLanes lanes_;
     Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];

@@ -36,7 +36,7 @@ constexpr float kSleepMargin = 0.5f;
 // Blocks of a rope's chain solved side by side (more pins than this inside a rope join blocks).
 constexpr size_t kMaxBlocks = 4;
 
-bool NegativeZero(float v) { return v == 0 && std::signbit(v); }
+bool SameBits(float a, float b) { return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b); }
 
 // Adds the time since it was made to a rope's step cost while physics costs are measured.
 class CostTimer {
@@ -742,24 +742,41 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors. A pinned
     // particle inside the rope (the control pin's) couples its two segments' rows by zero, so the rope
     // falls into blocks whose sweeps run side by side: each sweep waits on its own divisions only.
-    // Split, a block's first row skips subtracting that zero coupling, which leaves it bit for bit as
-    // it was unless the row's right-hand side is a negative zero (then the blocks stay joined there).
     size_t start[kMaxBlocks + 1];
     size_t blocks = 1;
     start[0] = 0;
     for (size_t p = 1; p < m && blocks < kMaxBlocks; ++p)
-        if (r.w_[p] == 0 && !NegativeZero(rhs[p])) start[blocks++] = p;
+        if (r.w_[p] == 0) start[blocks++] = p;
     start[blocks] = m;
+    if (blocks > 1) {
+        std::copy(diag, diag + m, r.diagIn_.data());
+        std::copy(rhs, rhs + m, r.rhsIn_.data());
+    }
     Eliminate(diag, upper, rhs, m, start, blocks);
-    // Back substitution, block by block the same way; a block's last row takes its zero coupling to the
-    // next as exactly nothing unless its factor is a negative zero (then all rows in one sweep).
-    bool split = true;
-    for (size_t b = 1; b < blocks; ++b) split = split && !NegativeZero(rhs[start[b] - 1]);
-    if (!split) {
-        blocks = 1;
-        start[1] = m;
+    // Split, a block's first row did not subtract the zero coupling to the row before it. That leaves
+    // it bit for bit as it would be, but for the sign of a zero right-hand side: where that differs, the
+    // block is swept again after the one before it, as one sweep over all rows would have.
+    for (size_t b = 1; b < blocks; ++b) {
+        const size_t q = start[b];
+        const float* diagIn = r.diagIn_.data();
+        const float* rhsIn = r.rhsIn_.data();
+        if (SameBits(diagIn[q] - upper[q - 1] * diag[q - 1], diagIn[q]) &&
+            SameBits(rhsIn[q] - upper[q - 1] * rhs[q - 1], rhsIn[q]))
+            continue;
+        std::copy(diagIn + q, diagIn + start[b + 1], diag + q);
+        std::copy(rhsIn + q, rhsIn + start[b + 1], rhs + q);
+        float pd = diag[q - 1], pr = rhs[q - 1];
+        for (size_t row = q; row < start[b + 1]; ++row) EliminateRow(diag, upper, rhs, m, row, false, pd, pr);
     }
     Substitute(diag, rhs, dl, start, blocks);
+    // The same for the back substitution, whose blocks' last rows did not take in the row after them.
+    for (size_t b = blocks - 1; b-- > 0;) {
+        const size_t q = start[b + 1] - 1;
+        const float exact = rhs[q] - diag[q] * dl[q + 1];
+        if (SameBits(exact, dl[q])) continue;
+        dl[q] = exact;
+        for (size_t row = q; row-- > start[b];) dl[row] = rhs[row] - diag[row] * dl[row + 1];
+    }
 
     float* lambda = r.lambda_.data();
     for (i = 0; i + 4 <= m; i += 4) Store(&lambda[i], Load<F4>(&lambda[i]) + Load<F4>(&dl[i]));
