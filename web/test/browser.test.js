@@ -1,5 +1,6 @@
 // The page in a real Chromium (Debian's, through puppeteer-core): level 1's committed winning line,
-// played with pointer events on the canvas, reaches the goal; after a reload the progress is kept.
+// played with pointer events on the canvas, reaches the goal; the browser keeps its own keys; when the
+// page is left and opened again the progress is kept.
 // Usage: node web/test/browser.test.js BUILD_DIR SCRIPT OUT_DIR   (scripts/test-web runs it)
 'use strict';
 const { spawn } = require('child_process');
@@ -88,6 +89,11 @@ async function waitFor(page, test, timeoutMs) {
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('page error: ' + e.message));
     await page.setViewport({ width: 540, height: 960, hasTouch: true });
+    await page.evaluateOnNewDocument(() => {
+      window.hoplineKeys = {};
+      window.addEventListener('keydown', (e) => setTimeout(() => { window.hoplineKeys[e.key] = e.defaultPrevented; }),
+                              true);
+    });
 
     await open(page, url + '?args=' + encodeURIComponent('--level 1 --seed 1 --fixed-step'));
     const before = await state(page);
@@ -112,18 +118,22 @@ async function waitFor(page, test, timeoutMs) {
     const moved = await waitFor(page, (st) => st.player && st.player.currentLevel === 2, 15000);
     const level = moved && moved.player && moved.player.currentLevel;
     check(level === 2, `COLLECT moved the record on to level 2 (currentLevel ${level})`);
-    // Leaving the page saves the record and writes it to the browser's storage; the sync is waited
-    // for here since the reload would not wait for it.
-    const syncs = await page.evaluate(() => window.hoplineStoreSyncs || 0);
-    await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
-    const synced = await page.waitForFunction((n) => (window.hoplineStoreSyncs || 0) > n, { timeout: 10000 }, syncs)
-                       .then(() => true, () => false);
-    check(synced, 'leaving the page wrote the record to the browser storage');
+    // F1 is the game's; other function keys and Ctrl chords are the browser's (reload, zoom ...), which
+    // SDL would cancel. Whether a key was cancelled is read once its dispatch is over.
+    for (const key of ['F1', 'F1', 'F2']) await page.keyboard.press(key);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyB');
+    await page.keyboard.up('Control');
+    const keys = await page.evaluate(() => new Promise((r) => setTimeout(() => r(window.hoplineKeys), 50)));
+    check(keys.F1 === true && keys.F2 === false && keys.b === false,
+          `F1 goes to the game, F2 and Ctrl+B to the browser (cancelled: ${JSON.stringify(keys)})`);
 
+    // Leaving the page (here for the address without the test's flags) saves the record, and nothing
+    // waits for it: the save must be in the browser's storage before the page goes.
     await open(page, url);
     const again = await state(page);
     const kept = again && again.player && again.player.currentLevel;
-    check(kept === 2, `after a reload the record is still at level 2 (currentLevel ${kept})`);
+    check(kept === 2, `after leaving and opening the page again the record is still at level 2 (currentLevel ${kept})`);
     await page.screenshot({ path: path.join(outDir, 'after-reload.png') });
     if (failures) console.log('page log:\n' + log.join('\n'));
   } finally {
