@@ -10,7 +10,11 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cp -r "$top/assets" "$work/assets"
 export DISPLAY=":${EDITOR_CHECK_DISPLAY:-97}" XDG_DATA_HOME="$work/data"
 Xvfb "$DISPLAY" -screen 0 1280x900x24 >/dev/null 2>&1 &
+xvfb=$!
 sleep 1
+# The clicks below are screen positions on this 1280 x 900 server; another server on the display would
+# put the window elsewhere.
+kill -0 "$xvfb" 2>/dev/null || { echo "check-editor: no Xvfb on $DISPLAY (in use?); set EDITOR_CHECK_DISPLAY" >&2; exit 1; }
 "$bin" --edit 90 --assets "$work/assets" --frames 3000 >"$work/log" 2>&1 &
 sleep 5
 # The palette's Coin picture sits at (46, 530) in the 1280 x 900 window; the view's middle at (640, 450).

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
 #include "core/Hub.h"
@@ -893,7 +894,8 @@ int RunEditor(const Options& o) {
             float dt = std::min(std::chrono::duration<float>(now - last).count(), Time::kMaxDelta);
             if (view.FixedFrames()) dt = 1.0f / 60;
             last = now;
-            bool running = view.Frame(dt);
+            // A stop signal ends the editor as a confirmed close does: nothing is saved on the way out.
+            bool running = view.Frame(dt) && !StopRequested();
             const bool lastFrame = !running || (o.frames >= 0 && frame + 1 >= o.frames);
             if (lastFrame && !o.screenshot.empty() &&
                 !FrameCapture::SavePng(Window::Renderer(), Window::GameViewport(), o.screenshot))
@@ -903,6 +905,9 @@ int RunEditor(const Options& o) {
             if (!Window::VSync()) SDL_Delay(10);
         }
     }
+    if (StopRequested() && editor.Dirty())
+        std::fprintf(stderr, "hopline: stopped by a signal; the unsaved changes to %s are lost\n",
+                     editor.SaveFile().c_str());
     Time::SetTimeScale(1);
     UiSystem::Instance().SetHidden(false);
     Window::Close();

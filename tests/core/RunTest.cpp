@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -262,6 +263,46 @@ TEST_F(RunTest, TermAndHangUpSaveTheRecord) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(StoredRecord(), Record(4));
     }
+}
+
+// The editor's window (SDL's dummy video driver here) ends on a stop signal too, and writes no level on
+// the way out; before, the first signal was swallowed and only a second one ended it, by force.
+TEST_F(RunTest, TermEndsTheEditor) {
+    const std::string trace = dir.File("editor-trace");
+    const std::string assets = HOPLINE_ASSETS_DIR;
+    const std::string level = assets + "/Levels/Level_999.json";  // not authored: a new level
+    ASSERT_FALSE(std::filesystem::exists(level));
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(HOPLINE_BINARY, HOPLINE_BINARY, "--edit", "999", "--frames", "100000000", "--assets", assets.c_str(),
+              "--save", store.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string text;
+    for (int i = 0; i < 1000 && text.find("LevelLoaded") == std::string::npos; ++i) {
+        usleep(10000);
+        hop::ReadTextFile(trace, text);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_NE(text.find("LevelLoaded"), std::string::npos) << "the editor did not start";
+    EXPECT_NE(ended, 0) << "the editor went on after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(level));
 }
 
 }  // namespace
