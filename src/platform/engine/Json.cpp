@@ -88,7 +88,14 @@ JsonReader::Frame& JsonReader::Push(const Json* node, const char* key, ptrdiff_t
     f.index = index;
     f.used.clear();
     f.tracked = -1;
+    f.keyBitsMade = false;
     return f;
+}
+
+// One of 64 bits for a key, from its first two characters.
+static uint64_t KeyBit(const char* key) {
+    const unsigned a = static_cast<unsigned char>(key[0]), b = a ? static_cast<unsigned char>(key[1]) : 0u;
+    return uint64_t{1} << ((a * 7u + b) & 63u);
 }
 
 std::string JsonReader::Pointer() const {
@@ -116,6 +123,12 @@ const Json* JsonReader::Child(const char* name) {
     Frame& f = Top();
     if (!name) return f.node;  // array element: the frame is the element itself
     if (!f.node->is_object()) return nullptr;
+    if (!f.keyBitsMade) {
+        f.keyBits = 0;
+        for (auto k = f.node->begin(); k != f.node->end(); ++k) f.keyBits |= KeyBit(k.key().c_str());
+        f.keyBitsMade = true;
+    }
+    if (!(f.keyBits & KeyBit(name))) return nullptr;
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
     f.used.push_back(&*it);

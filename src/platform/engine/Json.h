@@ -100,6 +100,10 @@ private:
         ptrdiff_t index = -1;
         std::vector<const Json*> used;  // the values asked for
         int tracked = -1;               // index into tracked_, or -1
+        // A bit per key of the object (KeyBit), made at its first lookup: most fields a component
+        // declares are not in its file, and a name whose bit is clear is not looked up.
+        uint64_t keyBits = 0;
+        bool keyBitsMade = false;
     };
     struct Tracked {
         const Json* node;
