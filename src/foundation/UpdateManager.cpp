@@ -35,9 +35,29 @@ void LogFailure(const char* prefix, const char* message) {
     hop::Log::Error(std::string(prefix) + message + " Stack: ");
 }
 
+// The active set a pass is going through, and the objects of it destroyed meanwhile: the set cannot
+// change under the pass, so they are skipped and go at the top of the next one. Passes do not nest.
+const void* g_passing = nullptr;
+std::unordered_set<const void*> g_gone;
+
+template <class T>
+void Drop(std::unordered_set<T*>& active, std::unordered_set<T*>& inserts, std::unordered_set<T*>& removes,
+          T* element) {
+    inserts.erase(element);
+    if (g_passing == &active) {
+        removes.insert(element);
+        g_gone.insert(element);
+    } else {
+        removes.erase(element);
+        active.erase(element);
+    }
+}
+
 template <class T, class Call>
 void CallAll(std::unordered_set<T*>& active, std::unordered_set<T*>& removes, const char* prefix, Call call) {
+    g_passing = &active;
     for (T* e : active) {
+        if (!g_gone.empty() && g_gone.count(e)) continue;
         try {
             call(e);
         } catch (const std::exception& ex) {
@@ -48,6 +68,8 @@ void CallAll(std::unordered_set<T*>& active, std::unordered_set<T*>& removes, co
             removes.insert(e);
         }
     }
+    g_passing = nullptr;
+    g_gone.clear();
 }
 
 constexpr const char* kUpdateError = "[Update] Unhandled ex:: ";
@@ -94,6 +116,17 @@ void UpdateManager::StopLateUpdate(UpdateSystem::ILateUpdatable* e) {
     Request(LateUpdateRemoveBuffer, LateUpdateInsertBuffer, e);
 }
 
+void UpdateManager::Forget(UpdateSystem::IUpdatable* e) { Drop(Updatables, UpdateInsertBuffer, UpdateRemoveBuffer, e); }
+void UpdateManager::Forget(UpdateSystem::IFixedUpdatable* e) {
+    Drop(FixedUpdatables, FixedUpdateInsertBuffer, FixedUpdateRemoveBuffer, e);
+}
+void UpdateManager::Forget(UpdateSystem::ISecondFixedUpdatable* e) {
+    Drop(SecondFixedUpdatables, SecondFixedUpdateInsertBuffer, SecondFixedUpdateRemoveBuffer, e);
+}
+void UpdateManager::Forget(UpdateSystem::ILateUpdatable* e) {
+    Drop(LateUpdatables, LateUpdateInsertBuffer, LateUpdateRemoveBuffer, e);
+}
+
 void UpdateManager::DoUpdate() {
     ApplyBuffers(Updatables, UpdateInsertBuffer, UpdateRemoveBuffer);
     const float deltaTime = hop::Time::DeltaTime();
@@ -120,3 +153,12 @@ void UpdateManager::DoLateUpdate() {
 }
 
 }  // namespace UpdateSys
+
+namespace UpdateSystem {
+
+IUpdatable::~IUpdatable() { UpdateSys::UpdateManager::Forget(this); }
+IFixedUpdatable::~IFixedUpdatable() { UpdateSys::UpdateManager::Forget(this); }
+ISecondFixedUpdatable::~ISecondFixedUpdatable() { UpdateSys::UpdateManager::Forget(this); }
+ILateUpdatable::~ILateUpdatable() { UpdateSys::UpdateManager::Forget(this); }
+
+}  // namespace UpdateSystem

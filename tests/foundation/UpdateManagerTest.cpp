@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -219,6 +220,55 @@ TEST_F(UpdateManagerTest, RegistrationsOutliveSceneLoads) {
     hop::Engine::ReloadScene();
     Frames(2);  // the reload happens at the end of the first of these
     EXPECT_EQ(CallsPerFrame('u', 3), (std::vector<std::string>{"a", "a", "a"}));
+}
+
+// A destroyed object is never called again, whenever it goes: registered and active, registered but
+// not yet active, or destroyed by another object's callback in the middle of a pass. The doomed probe
+// lives in storage the test keeps, so a call after its destruction would reach its interface's pure
+// function and stop the test for sure instead of reading freed memory.
+TEST_F(UpdateManagerTest, ADestroyedObjectIsNeverCalledAgain) {
+    struct Case {
+        const char* name;
+        bool activeFirst;    // through one frame before it goes
+        bool byOtherInPass;  // destroyed by a's callback, else between frames
+    };
+    const Case cases[] = {
+        {"active, between frames", true, false},
+        {"not yet active", false, false},
+        {"by another, inside the pass", true, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        alignas(Probe) unsigned char storage[sizeof(Probe)];
+        Probe* doomed = new (storage) Probe("d");
+        bool alive = true;
+        size_t destroyedAt = 0;  // index in g_calls
+        auto destroy = [&] {
+            if (!alive) return;
+            alive = false;
+            doomed->~Probe();
+            destroyedAt = g_calls.size();
+        };
+        for (Probe* p : {doomed, &a}) {
+            UpdateManager::StartUpdate(p);
+            UpdateManager::StartFixedUpdate(p);
+            UpdateManager::StartSecondFixedUpdate(p);
+        }
+        if (tc.activeFirst) Frames(1);
+        if (tc.byOtherInPass) a.onCall = [&](Probe&) { destroy(); };
+        else destroy();
+        const size_t before = g_calls.size();
+        Frames(3);
+        ASSERT_FALSE(alive);
+        for (size_t i = destroyedAt; i < g_calls.size(); ++i)
+            EXPECT_EQ(g_calls[i].who, "a") << g_calls[i].kind << " in frame " << g_calls[i].frame;
+        EXPECT_EQ(std::count_if(g_calls.begin() + static_cast<std::ptrdiff_t>(before), g_calls.end(),
+                                [](const Call& call) { return call.who == "a"; }),
+                  9)
+            << "the others go on";
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
