@@ -148,7 +148,16 @@ void RenderContext::StartDecode(std::shared_ptr<Texture> tex) {
     if (!tex || tex->File().empty() || textures_.count(tex->Id()) || decoding_.count(tex->Id())) return;
     std::string file = tex->File();
     uint64_t id = tex->Id();
-    decoding_.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, [file] { return DecodeFile(file); })});
+    auto decode = [file] {
+        Decoded d = DecodeFile(file);
+#ifndef __EMSCRIPTEN__
+        // The worker ends here, and SDL frees what it keeps per thread (the error text of a failed
+        // decode) only when asked.
+        SDL_TLSCleanup();
+#endif
+        return d;
+    };
+    decoding_.emplace(id, Decode{std::move(tex), std::async(kDecodeLaunch, decode)});
 }
 
 // Uploads one picture whose decoding has finished: an upload of a large picture takes a few
