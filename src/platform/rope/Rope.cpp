@@ -133,7 +133,10 @@ bool Rope::Bind() {
     diagIn_.assign(rest_.size(), 0.0f);
     rhsIn_.assign(rest_.size(), 0.0f);
     dl_.assign(rest_.size(), 0.0f);
-    for (auto* v : {&lanes_.x, &lanes_.y, &lanes_.z, &lanes_.ux, &lanes_.uy, &lanes_.uz}) v->assign(x_.size(), 0.0f);
+    lanesState_ = kLanesStale;
+    for (auto* v :
+         {&lanes_.x, &lanes_.y, &lanes_.z, &lanes_.px, &lanes_.py, &lanes_.pz, &lanes_.ux, &lanes_.uy, &lanes_.uz})
+        v->assign(x_.size(), 0.0f);
     for (auto* v : {&lanes_.nx, &lanes_.ny, &lanes_.nz, &lanes_.len, &lanes_.slack}) v->assign(rest_.size(), 0.0f);
     if (controlPin_) {
         float l1 = (c - a).Length(), l2 = (b - c).Length();

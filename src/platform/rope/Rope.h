@@ -20,6 +20,7 @@ class GameObject;
 // The rope solver's working copy of a rope's particles and segments, one array per coordinate.
 struct RopeLanes {
     std::vector<float> x, y, z;     // particles
+    std::vector<float> px, py, pz;  // and where they were at the start of the substep
     std::vector<float> ux, uy, uz;  // their motion in the substep so far
     std::vector<float> nx, ny, nz;  // segment directions (kept where a segment has no length)
     std::vector<float> len;
@@ -178,6 +179,10 @@ private:
     std::vector<float> extraMass_, weight_, diag_, upper_, rhs_, dl_;
     std::vector<float> diagIn_, rhsIn_;  // the rows as they were before the chain solve's forward sweep
     RopeLanes lanes_;
+    // Whether the lanes hold the particles too, or newer ones (x_ is then brought up to date before
+    // anything else reads it).
+    enum LanesState : uint8_t { kLanesStale, kLanesSame, kLanesAhead };
+    LanesState lanesState_ = kLanesStale;
     Vec3 pinFrom_[3];  // pin positions at the start of the step, for moving pins smoothly
     Vec3 pinTo_[3];
     // The end pins' solid spheres (radius 0: none). The rope is bound to their centres, so its ends lie

@@ -324,6 +324,7 @@ void RopeSolver::Substep(float h, float alpha) {
         if (r->controlIndex_ >= 0)
             r->x_[static_cast<size_t>(r->controlIndex_)] = Vec3::Lerp(r->pinFrom_[2], r->pinTo_[2], alpha);
         std::fill(r->lambda_.begin(), r->lambda_.end(), 0.0f);
+        r->lanesState_ = Rope::kLanesStale;
     }
     for (Ball& b : balls_) {
         b.prev = b.pos;
@@ -339,6 +340,7 @@ void RopeSolver::Substep(float h, float alpha) {
             for (Rope* r : ropes_)
                 if (r->bound_ && !r->asleep_ && !r->IsIgnoring(b.raw)) {
                     CostTimer timer(r->cost_);
+                    SyncParticles(*r);
                     SolveContacts(b, *r, h);
                 }
         }
@@ -363,6 +365,8 @@ void RopeSolver::Substep(float h, float alpha) {
                 CostTimer timer(r->cost_);
                 SolveChain(*r, h);
             }
+        for (const Ball& b : balls_)
+            for (int k = 0; k < b.contactCount; ++k) SyncParticles(*b.contactRope[k]);
         for (Ball& b : balls_) {
             if (b.contactCount > 0) {
                 Vec3 move;
@@ -395,6 +399,7 @@ void RopeSolver::Substep(float h, float alpha) {
     }
     for (Rope* r : ropes_) {
         if (!r->bound_ || r->asleep_) continue;
+        SyncParticles(*r);
         const float inv = 1.0f / h;
         for (size_t i = 0; i < r->x_.size(); ++i) r->v_[i] = (r->x_[i] - r->prev_[i]) * inv;
     }
@@ -499,6 +504,7 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
         b.pos += n * (b.invMass * lambda);
         x[i] -= n * (wa * lambda);
         x[i + 1] -= n * (wb * lambda);
+        r.lanesState_ = Rope::kLanesStale;
         // Static friction: a ball creeping along the rope by less than friction x push is held
         // where it is on the rope (this is what lets it come to rest in the rope's dent).
         // A rope running through its pin slides through it: its particles, spread evenly over each
@@ -717,16 +723,28 @@ void RopeSolver::SolveChain(Rope& r, float h) {
         const float extra = r.extraMass_[k];
         W[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
     }
-    for (size_t k = 0; k < n; ++k) {
-        l.x[k] = x[k].x;
-        l.y[k] = x[k].y;
-        l.z[k] = x[k].z;
-        l.ux[k] = x[k].x - r.prev_[k].x;
-        l.uy[k] = x[k].y - r.prev_[k].y;
-        l.uz[k] = x[k].z - r.prev_[k].z;
-    }
+    // The lanes carry the particles from one chain solve to the next while nothing else moves them.
+    if (r.lanesState_ == Rope::kLanesStale)
+        for (size_t k = 0; k < n; ++k) {
+            l.x[k] = x[k].x;
+            l.y[k] = x[k].y;
+            l.z[k] = x[k].z;
+            l.px[k] = r.prev_[k].x;
+            l.py[k] = r.prev_[k].y;
+            l.pz[k] = r.prev_[k].z;
+        }
     size_t i = 0;
-    for (; i + 4 <= m; i += 4) Directions<F4>(l, i);
+    for (; i + 4 <= n; i += 4) {
+        Store(&l.ux[i], Load<F4>(&l.x[i]) - Load<F4>(&l.px[i]));
+        Store(&l.uy[i], Load<F4>(&l.y[i]) - Load<F4>(&l.py[i]));
+        Store(&l.uz[i], Load<F4>(&l.z[i]) - Load<F4>(&l.pz[i]));
+    }
+    for (; i < n; ++i) {
+        l.ux[i] = l.x[i] - l.px[i];
+        l.uy[i] = l.y[i] - l.py[i];
+        l.uz[i] = l.z[i] - l.pz[i];
+    }
+    for (i = 0; i + 4 <= m; i += 4) Directions<F4>(l, i);
     for (; i < m; ++i) Directions<float>(l, i);
     if (r.throughPin_ && r.controlIndex_ > 0 && static_cast<size_t>(r.controlIndex_) < m) ShareLengthThroughPin(r);
     // A rope resists stretching only: a segment shorter than its rest length is slack and left out
@@ -792,16 +810,31 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     l.x[m] -= l.nx[m - 1] * last;
     l.y[m] -= l.ny[m - 1] * last;
     l.z[m] -= l.nz[m - 1] * last;
-    for (size_t k = 0; k < n; ++k) x[k] = {l.x[k], l.y[k], l.z[k]};
     // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
     // speed kept: the pull is a shape, not a push).
     if (r.slackSmoothing_ > 0)
         for (size_t k = 1; k < m; ++k) {
             if (l.slack[k - 1] == 0 || l.slack[k] == 0 || r.w_[k] == 0) continue;
-            Vec3 d = ((x[k - 1] + x[k + 1]) * 0.5f - x[k]) * r.slackSmoothing_;
-            x[k] += d;
-            r.prev_[k] += d;
+            const float s = r.slackSmoothing_;
+            const float dx = ((l.x[k - 1] + l.x[k + 1]) * 0.5f - l.x[k]) * s,
+                        dy = ((l.y[k - 1] + l.y[k + 1]) * 0.5f - l.y[k]) * s,
+                        dz = ((l.z[k - 1] + l.z[k + 1]) * 0.5f - l.z[k]) * s;
+            l.x[k] += dx;
+            l.y[k] += dy;
+            l.z[k] += dz;
+            l.px[k] += dx;
+            l.py[k] += dy;
+            l.pz[k] += dz;
+            r.prev_[k] += Vec3{dx, dy, dz};
         }
+    r.lanesState_ = Rope::kLanesAhead;
+}
+
+void RopeSolver::SyncParticles(Rope& r) {
+    if (r.lanesState_ != Rope::kLanesAhead) return;
+    const RopeLanes& l = r.lanes_;
+    for (size_t k = 0; k < r.x_.size(); ++k) r.x_[k] = {l.x[k], l.y[k], l.z[k]};
+    r.lanesState_ = Rope::kLanesSame;
 }
 
 bool RopeSolver::RopesStillUnder(const Ball& b) const {

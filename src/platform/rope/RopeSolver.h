@@ -142,6 +142,8 @@ private:
         Vec3 contactBefore[kMaxContacts];
     };
     void SolveChain(Rope& r, float h);
+    // Writes the chain solve's lanes back into the rope's particles where they are ahead of them.
+    static void SyncParticles(Rope& r);
     static void ShareLengthThroughPin(Rope& r);
     void Gather(float dt);
     void Substep(float h, float alpha);
