@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -178,6 +179,10 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
     if (!samples) return true;
     size_t n = dataSize / frame;
     samples->resize(n);
+    if (channels == 1 && bits == 16 && std::endian::native == std::endian::little) {
+        std::memcpy(samples->data(), data, n * 2);  // already what is kept
+        return true;
+    }
     for (size_t i = 0; i < n; ++i) {
         int sum = 0;
         for (int c = 0; c < channels; ++c) {
