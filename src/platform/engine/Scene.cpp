@@ -78,6 +78,16 @@ int Transform::SiblingIndex() const {
 // recursion, which multiplies in the same order.
 namespace {
 constexpr int kChainRoom = 32;
+
+// The transform and its parents, itself first; 0 when there are more than kChainRoom.
+int Gather(const Transform* t, const Transform* (&chain)[kChainRoom]) {
+    int n = 0;
+    for (; t; t = t->Parent()) {
+        if (n == kChainRoom) return 0;
+        chain[n++] = t;
+    }
+    return n;
+}
 }  // namespace
 
 Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
@@ -89,11 +99,8 @@ void Transform::SetPosition(Vec3 p) {
 
 Quat Transform::Rotation() const {
     const Transform* chain[kChainRoom];
-    int n = 0;
-    for (const Transform* t = this; t; t = t->parent_) {
-        if (n == kChainRoom) return parent_->Rotation() * localRotation_;
-        chain[n++] = t;
-    }
+    const int n = Gather(this, chain);
+    if (n == 0) return parent_->Rotation() * localRotation_;
     Quat q = chain[n - 1]->localRotation_;
     for (int i = n - 2; i >= 0; --i) q = q * chain[i]->localRotation_;
     return q;
@@ -106,11 +113,8 @@ void Transform::SetRotation(Quat q) {
 
 Vec3 Transform::LossyScale() const {
     const Transform* chain[kChainRoom];
-    int n = 0;
-    for (const Transform* t = this; t; t = t->parent_) {
-        if (n == kChainRoom) return Vec3::Scale(parent_->LossyScale(), localScale_);
-        chain[n++] = t;
-    }
+    const int n = Gather(this, chain);
+    if (n == 0) return Vec3::Scale(parent_->LossyScale(), localScale_);
     Vec3 s = chain[n - 1]->localScale_;
     for (int i = n - 2; i >= 0; --i) s = Vec3::Scale(s, chain[i]->localScale_);
     return s;
@@ -125,15 +129,12 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 void Transform::World(Vec3 localPoint, Vec3& point, Quat& rotation, Vec3& lossyScale) const {
     const Transform* chain[kChainRoom];
-    int n = 0;
-    for (const Transform* t = this; t; t = t->parent_) {
-        if (n == kChainRoom) {
-            point = TransformPoint(localPoint);
-            rotation = Rotation();
-            lossyScale = LossyScale();
-            return;
-        }
-        chain[n++] = t;
+    const int n = Gather(this, chain);
+    if (n == 0) {
+        point = TransformPoint(localPoint);
+        rotation = Rotation();
+        lossyScale = LossyScale();
+        return;
     }
     Vec3 p = localPoint;
     for (int i = 0; i < n; ++i)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -106,3 +108,58 @@ TEST_F(TransformTest, ReparentingChangesActivity) {
 }
 
 }  // namespace
+
+// World placement is the product of the chain taken from the root down, whatever its depth (a long
+// chain is worked out past the room kept for one walk), and World() gives what the three separate
+// reads give, bit for bit.
+TEST_F(TransformTest, DeepChainsMultiplyFromTheRootDown) {
+    for (int depth : {3, 40}) {
+        std::vector<Transform*> chain{parent_};
+        for (int i = 1; i < depth; ++i) {
+            Transform& t = S().CreateObject("Link", chain.back())->GetTransform();
+            t.SetLocalPosition({0.5f, -0.25f * static_cast<float>(i % 3), 0.1f});
+            t.SetLocalEulerAngles({0, 0, 7.0f * static_cast<float>(i)});
+            t.SetLocalScale({1.01f, 0.99f, 1});
+            chain.push_back(&t);
+        }
+        Quat q = chain[0]->LocalRotation();
+        Vec3 s = chain[0]->LocalScale();
+        for (size_t i = 1; i < chain.size(); ++i) {
+            q = q * chain[i]->LocalRotation();
+            s = Vec3::Scale(s, chain[i]->LocalScale());
+        }
+        Vec3 p{0.3f, 0.2f, 0};
+        for (size_t i = chain.size(); i-- > 0;)
+            p = chain[i]->LocalRotation() * Vec3::Scale(chain[i]->LocalScale(), p) + chain[i]->LocalPosition();
+        const Transform& leaf = *chain.back();
+        EXPECT_EQ(leaf.Rotation(), q) << depth;
+        EXPECT_EQ(leaf.LossyScale(), s) << depth;
+        EXPECT_EQ(leaf.TransformPoint({0.3f, 0.2f, 0}), p) << depth;
+        Vec3 wp, ws;
+        Quat wq;
+        leaf.World({0.3f, 0.2f, 0}, wp, wq, ws);
+        EXPECT_EQ(wp, p) << depth;
+        EXPECT_EQ(wq, q) << depth;
+        EXPECT_EQ(ws, s) << depth;
+    }
+}
+
+// A transform's world placement may have changed when anything up its chain changed, and only then.
+TEST_F(TransformTest, ChangedSinceSeesChangesUpTheChainOnly) {
+    Transform& child = S().CreateObject("Child", parent_)->GetTransform();
+    Transform& leaf = S().CreateObject("Leaf", &child)->GetTransform();
+    Transform& other = S().CreateObject("Other", parent_)->GetTransform();
+    uint64_t at = Transform::Stamp();
+    other.SetLocalPosition({1, 1, 0});
+    leaf.GetGameObject()->SetActive(false);
+    EXPECT_FALSE(leaf.ChangedSince(at)) << "a sibling's move or a change of activity";
+    parent_->SetLocalScale({3, 3, 3});
+    EXPECT_TRUE(leaf.ChangedSince(at)) << "the root's scale";
+    at = Transform::Stamp();
+    leaf.SetParent(&other);
+    EXPECT_TRUE(leaf.ChangedSince(at)) << "a new parent";
+    at = Transform::Stamp();
+    other.SetRotation(Quat::Euler(0, 0, 30));
+    EXPECT_TRUE(leaf.ChangedSince(at)) << "the new parent turned";
+    EXPECT_FALSE(child.ChangedSince(at)) << "the old parent did not";
+}
