@@ -53,12 +53,12 @@ void TrajectoryBuilder::Init() {
 void TrajectoryBuilder::Fade(size_t i, float alpha) {
     hop::SpriteRenderer* sr = _spriteList[i];
     if (!sr || !sr->Alive()) return;
-    // A clear dot that no fade is moving stays clear under a fade to clear, and a fade started after
-    // it would be stepped after it and have the last word: such a fade changes nothing. Every step
-    // with the ball out of a pin's reach asks for one per dot, so they are not made. (Only these
-    // fades change a dot's opacity, and they all run as long: when the last one has finished, all
-    // earlier ones have.)
-    if (alpha == 0 && sr->Opacity() == 0 && !_fades[i].IsActive()) return;
+    // A dot that no fade is moving, already at the asked opacity, stays there under that fade, and a
+    // fade started after it would be stepped after it and have the last word: such a fade changes
+    // nothing. Every step asks for one per dot (to clear out of a pin's reach, to shown while
+    // dragging), so they are not made. (Only these fades change a dot's opacity, and they all run as
+    // long: when the last one has finished, all earlier ones have.)
+    if (alpha == sr->Opacity() && !_fades[i].IsActive()) return;
     _fades[i] =
         hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
             .SetTarget(sr);

@@ -52,7 +52,7 @@ int32_t ConfigBuilderManager::LevelAmount() {
     static std::string countedFolder;
     static hop::FileStamp countedStamp;
     static int32_t counted = 0;
-    const std::string folder = hop::Resources::Root() + "/" + _levelDirectory;
+    const std::string folder = hop::Resources::FilePath(_levelDirectory, "");
     hop::FileStamp stamp = hop::StampOf(folder);
     if (folder == countedFolder && stamp.Same(countedStamp)) return counted;
 

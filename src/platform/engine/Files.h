@@ -42,11 +42,13 @@ struct FileStamp {
     int64_t modifiedNs = 0, changedNs = 0, takenNs = 0;
 
     bool Settled() const { return exists && takenNs - modifiedNs >= kSettleNs; }
-    // The same version: both settled and alike.
-    bool Same(const FileStamp& o) const {
-        return Settled() && o.Settled() && device == o.device && inode == o.inode && size == o.size &&
-               modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    // The same file, size and modification time, settled or not.
+    bool Alike(const FileStamp& o) const {
+        return exists && o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
     }
+    // The same version: both settled and alike, metadata changes included.
+    bool Same(const FileStamp& o) const { return Settled() && o.Settled() && Alike(o) && changedNs == o.changedNs; }
 };
 // The stamp of a file or folder now; exists is false when it cannot be looked at.
 FileStamp StampOf(const std::string& path);

@@ -331,8 +331,7 @@ bool RootHas(const Template& t, std::string_view type, int depth) {
 bool RootHasComponent(const Template& t, std::string_view type) { return RootHas(t, type, 0); }
 
 namespace {
-void ReadRoot(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields, bool& found,
-              int depth) {
+void ReadRoot(const Template& t, std::string_view type, const FieldsFunction& fields, bool& found, int depth) {
     const Json& root = t.Tree().root;
     if (!root.is_object()) return;
     if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
@@ -355,7 +354,7 @@ void ReadRoot(const Template& t, std::string_view type, const std::function<void
 }
 }  // namespace
 
-bool ReadRootComponent(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields) {
+bool ReadRootComponent(const Template& t, std::string_view type, const FieldsFunction& fields) {
     bool found = false;
     ReadRoot(t, type, fields, found, 0);
     return found;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/DataRead.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Resources.h"
@@ -47,7 +48,7 @@ bool RootHasComponent(const Template& t, std::string_view type);
 // Reads into fields the settings the template's root object gives a component of this type, its base
 // templates' first, so that an instance's own settings apply on top as instantiating would. False when
 // none were read. Settings of the wrong kind are logged ("TYPE settings not read: FILE: place: what").
-bool ReadRootComponent(const Template& t, std::string_view type, const std::function<void(FieldVisitor&)>& fields);
+bool ReadRootComponent(const Template& t, std::string_view type, const FieldsFunction& fields);
 template <HasFields T>
 bool ReadRootComponent(const Template& t, std::string_view type, T& into) {
     return ReadRootComponent(t, type, [&](FieldVisitor& v) { into.Fields(v); });

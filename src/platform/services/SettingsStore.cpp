@@ -27,32 +27,13 @@ namespace {
 // loss and pause, each an fsync'd replacement, mostly of what is already there.
 struct Stamp {
     std::string path, text;
-    bool valid = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    struct timespec mtime = {};
+    FileStamp file;
 };
 
-bool StatOf(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
-
-void Remember(Stamp& stamp, const std::string& path, const std::string& text) {
-    struct stat st;
-    stamp.valid = StatOf(path, st);
-    if (!stamp.valid) return;
-    stamp.path = path;
-    stamp.text = text;
-    stamp.dev = st.st_dev;
-    stamp.ino = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.mtime = st.st_mtim;
-}
+void Remember(Stamp& stamp, const std::string& path, const std::string& text) { stamp = {path, text, StampOf(path)}; }
 
 bool Unchanged(const Stamp& stamp, const std::string& path, const std::string& text) {
-    struct stat st;
-    return stamp.valid && stamp.path == path && stamp.text == text && StatOf(path, st) && st.st_dev == stamp.dev &&
-           st.st_ino == stamp.ino && st.st_size == stamp.size && st.st_mtim.tv_sec == stamp.mtime.tv_sec &&
-           st.st_mtim.tv_nsec == stamp.mtime.tv_nsec;
+    return stamp.path == path && stamp.text == text && stamp.file.Alike(StampOf(path));
 }
 
 struct Store {
