@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchStats.h"
 #include "core/GameManager.h"
 #include "levels/ConfigBuilderManager.h"
 #include "platform/engine/Engine.h"
@@ -26,19 +27,10 @@
 using Root::Scripts::GameManager;
 using Root::Scripts::Levels::ConfigBuilderManager;
 
+using bench::Median;
+using bench::ThreadSeconds;
+
 namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// This thread's CPU time: the shared machine's waits are not the build's cost (page faults are).
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Starts level `level` with the builder held back from the first frame, then builds it as that frame
 // would: the builder cloned and its Init run, timed. Null when the scene has no game manager.
@@ -53,11 +45,11 @@ ConfigBuilderManager* FirstBuild(hoptest::LevelPlay& play, int level, double& se
     if (!gm) return nullptr;
     std::shared_ptr<hop::Template> prefab = std::exchange(gm->configBuilderPrefab, nullptr);
     play.Frame();
-    const double t0 = Now();
+    const double t0 = ThreadSeconds();
     hop::GameObject* builder = hop::Instantiate(prefab);
     auto* manager = builder ? builder->GetComponent<ConfigBuilderManager>() : nullptr;
     if (manager) manager->Init();
-    seconds = Now() - t0;
+    seconds = ThreadSeconds() - t0;
     return manager && !manager->Items().empty() ? manager : nullptr;
 }
 
@@ -91,9 +83,9 @@ std::vector<double> Warm(int level, int builds) {
     if (!manager) return out;
     for (int i = 0; i < builds; ++i) {
         play.Frame();  // the cleared clones go at the end of a frame
-        const double t0 = Now();
+        const double t0 = ThreadSeconds();
         manager->LoadLevel(false);
-        out.push_back(Now() - t0);
+        out.push_back(ThreadSeconds() - t0);
     }
     play.Stop();
     return out;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -29,20 +30,10 @@
 
 using namespace hop;
 
+using bench::Median;
+using bench::ThreadSeconds;
+
 namespace {
-
-// CPU time of this thread: the cost per core, whatever else the shared machine runs (wall time
-// would count the time the thread waits for a core).
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void SetRopeSleep(bool on) {
     std::vector<RopeSolver*> solvers;

@@ -26,10 +26,13 @@
 
 #include "../tests/platform/rope/RopeRig.h"
 #include "BenchScene.h"
+#include "BenchStats.h"
 #include "platform/physics/PhysicsWorld.h"
 
 using namespace hop;
 using Clock = std::chrono::steady_clock;
+
+using bench::Median;
 
 namespace {
 
@@ -41,11 +44,6 @@ struct Drop {
     float x, height;
 };
 constexpr Drop kDrops[] = {{0.0f, 1.0f}, {0.5f, 1.0f}, {-0.8f, 3.0f}, {0.3f, 3.0f}};
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Height of a polyline at x (NaN outside it).
 template <class Points>

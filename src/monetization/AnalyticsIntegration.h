@@ -88,7 +88,6 @@ private:
     static constexpr const char* EProp_Placement = "placement";
     static constexpr const char* EProp_Network = "network";
     static constexpr const char* EProp_AdType = "ad_type";
-    static constexpr const char* Undefined = "undefined";
 
     Params _strBuffer;
     Params _buffer;             // insertion order, as sent

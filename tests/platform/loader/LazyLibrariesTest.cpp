@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/GameRun.h"
+#include "support/LevelPlay.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -33,11 +35,8 @@ bool Mentions(const std::string& log, const char* soname) { return log.find(sona
 // A headless, offline game that wins a level, sounds, texts, state dump and all, needs none of them.
 TEST(LazyLibraries, AHeadlessOfflineGameLoadsNone) {
     if (!hop::LazyLibraries::Lazy()) GTEST_SKIP() << "the libraries are linked in this build";
-    hoptest::GameRun run =
-        RunReportingLibraries({.level = 1,
-                               .frames = 900,
-                               .inputFile = HOPLINE_ASSETS_DIR "/../tests/play/scripts/level_1_win.json",
-                               .flags = "--offline"});
+    hoptest::GameRun run = RunReportingLibraries(
+        {.level = 1, .frames = 900, .inputFile = hoptest::PlayScript("level_1_win.json"), .flags = "--offline"});
     ASSERT_EQ(run.rc, 0) << run.log;
     ASSERT_TRUE(run.State("Complete")) << "the line no longer wins";
     EXPECT_GT(run.Sounds().size(), 0u);
@@ -48,7 +47,8 @@ TEST(LazyLibraries, AHeadlessOfflineGameLoadsNone) {
 // A headless screenshot draws through SDL's renderer: the library comes in when it is first called.
 TEST(LazyLibraries, AHeadlessScreenshotLoadsSdlOnFirstUse) {
     if (!hop::LazyLibraries::Lazy()) GTEST_SKIP() << "the libraries are linked in this build";
-    const std::string png = ::testing::TempDir() + "lazy-shot.png";
+    hoptest::TempDir dir;
+    const std::string png = dir.File("shot.png");
     hoptest::GameRun run = RunReportingLibraries({.frames = 2, .flags = "--offline --screenshot " + png});
     ASSERT_EQ(run.rc, 0) << run.log;
     EXPECT_TRUE(Mentions(run.log, "libSDL2-2.0"));
