@@ -43,6 +43,12 @@ void SetRopeSleep(bool on) {
 
 std::string Script(int level) { return hoptest::PlayScript("level_" + std::to_string(level) + "_win.json"); }
 
+// The frames after the level's build, in a function of their own so that profilers can collect just these
+// (callgrind --toggle-collect='*PlayFrames*').
+[[gnu::noinline]] void PlayFrames(hoptest::LevelPlay& play, int frames) {
+    for (int i = 1; i < frames; ++i) play.Frame();
+}
+
 // Plays one line; with costs measured when `measure` is set. The first frame (the level is built in
 // it) is not counted. Returns whether the level was won.
 bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame, StepCosts& costs) {
@@ -57,7 +63,7 @@ bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame,
     StepCosts c;
     PhysicsWorld::costs = measure ? &c : nullptr;
     const double t0 = ThreadSeconds();
-    for (int i = 1; i < frames; ++i) play.Frame();
+    PlayFrames(play, frames);
     const double total = ThreadSeconds() - t0;
     PhysicsWorld::costs = nullptr;
     const int n = frames - 1;

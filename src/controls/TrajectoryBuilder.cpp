@@ -53,15 +53,38 @@ void TrajectoryBuilder::Init() {
 void TrajectoryBuilder::Fade(size_t i, float alpha) {
     hop::SpriteRenderer* sr = _spriteList[i];
     if (!sr || !sr->Alive()) return;
-    // A dot that no fade is moving, already at the asked opacity, stays there under that fade, and a
-    // fade started after it would be stepped after it and have the last word: such a fade changes
-    // nothing. Every step asks for one per dot (to clear out of a pin's reach, to shown while
-    // dragging), so they are not made. (Only these fades change a dot's opacity, and they all run as
-    // long: when the last one has finished, all earlier ones have.)
-    if (alpha == sr->Opacity() && !_fades[i].IsActive()) return;
-    _fades[i] =
+    DotFades& f = _fades[i];
+    // Only these fades change a dot's opacity; they all run as long and are stepped in the order they
+    // were made, so each frame the newest running one writes last, and a fade's start value is what the
+    // one made before it wrote in its first frame. Hence:
+    // - a dot that no fade is moving, already at the asked opacity, stays there under that fade: it
+    //   is not made (every step asks for one per dot, to clear out of a pin's reach, to shown while
+    //   dragging);
+    // - once a fade has run a frame, the older ones are overwritten in every frame they have left (they
+    //   end no later) and nothing started after it reads them: they are ended now.
+    if (alpha == sr->Opacity() && (f.count == 0 || !f.live[f.count - 1].IsActive())) {
+        f.count = 0;
+        return;
+    }
+    size_t first = 0;
+    for (size_t k = f.count; k-- > 0;) {
+        if (f.live[k].Elapsed() > 0) {
+            first = k;
+            break;
+        }
+    }
+    for (size_t k = 0; k < first; ++k) f.live[k].Kill();
+    size_t n = 0;
+    for (size_t k = first; k < f.count; ++k)
+        if (f.live[k].IsActive()) f.live[n++] = f.live[k];
+    if (n == f.live.size()) {  // more asks in one step than kept: the oldest runs its course untracked
+        std::move(f.live.begin() + 1, f.live.end(), f.live.begin());
+        --n;
+    }
+    f.live[n] =
         hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
             .SetTarget(sr);
+    f.count = n + 1;
 }
 
 int32_t TrajectoryBuilder::CountFor(hop::Vec3 speed) const {

@@ -3,6 +3,7 @@
 // ball (0.1 s of flight apart, one dot per `step` of launch speed, at most maxPointCount), faded in and
 // out rather than created or removed. Only the part of the arc at or above the ball is shown.
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -44,10 +45,16 @@ private:
     void Init();
     void Fade(size_t i, float alpha);
 
+    // A dot's fades that may still matter, oldest first (see Fade).
+    struct DotFades {
+        std::array<hop::Tween, 8> live;
+        size_t count = 0;
+    };
+
     static inline hop::InstanceSlot<TrajectoryBuilder> s_instance;
     std::vector<hop::GameObject*> _trajectoryPointList;
     std::vector<hop::SpriteRenderer*> _spriteList;
-    std::vector<hop::Tween> _fades;  // each dot's last fade
+    std::vector<DotFades> _fades;
     hop::Ref<hop::GameObject> _trajectoryParent;
     int32_t _prevReflectionCount = 0;
 };
