@@ -3,13 +3,17 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -87,7 +91,8 @@ struct Sound {
     std::string path;
     std::string name;
     bool ok = false;
-    std::vector<int16_t> source;
+    std::vector<int16_t> source;  // read only where a device is wanted
+    size_t frames = 0;            // the source's length, known without it
     int sourceRate = 0;
     std::array<std::unique_ptr<Variant>, kSemitones> variants;
     int lowest = 0, highest = 0;  // semitones made
@@ -114,52 +119,77 @@ std::string g_musicLoaded;  // the path g_music was loaded from
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// Reads a PCM WAV (8 or 16 bit, mono or stereo) as mono 16-bit samples; with samples null only checks
-// that it is one.
-bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+// Reads a PCM WAV (8 or 16 bit, mono or stereo): its rate, its length in frames and, with samples given,
+// its samples as mono 16-bit. Without samples only the chunk headers at the front are read (a run
+// without a device, and the music check, need no more), unless chunks lie beyond them.
+bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, size_t& frames, std::string& error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "no such file";
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const size_t fileSize = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
-    in.seekg(0);
-    // Only checking: the chunk headers at the front are enough (the music need not be read twice).
-    std::vector<unsigned char> bytes(samples ? fileSize : std::min<size_t>(fileSize, 4096));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         error = "cannot be read";
         return false;
     }
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        error = "not a WAV file";
-        return false;
-    }
+    const size_t fileSize = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+    std::array<unsigned char, 512> head;
+    std::vector<unsigned char> all;
+    bool whole = samples || fileSize <= head.size();
+    const unsigned char* bytes = nullptr;
+    size_t have = 0;
     int format = 0, channels = 0, bits = 0;
-    rate = 0;
-    const unsigned char* data = nullptr;
-    size_t dataSize = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = Le32(&bytes[at + 4]);
-        const unsigned char* body = &bytes[at + 8];
-        size_t left = fileSize - at - 8;
-        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16 && bytes.size() - at - 8 >= 16) {
-            format = Le16(body);
-            channels = Le16(body + 2);
-            rate = static_cast<int>(Le32(body + 4));
-            bits = Le16(body + 14);
-        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            if (size > left) {
-                error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " + std::to_string(left) +
-                        " follow)";
+    size_t dataAt = 0, dataSize = 0;
+    for (;;) {
+        if (whole) all.resize(fileSize);
+        unsigned char* into = whole ? all.data() : head.data();
+        const size_t want = whole ? fileSize : head.size();
+        for (have = 0; have < want;) {
+            const ssize_t n = ::pread(fd, into + have, want - have, static_cast<off_t>(have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = "cannot be read";
                 return false;
             }
-            data = body;
-            dataSize = size;
+            have += static_cast<size_t>(n);
         }
-        at += 8 + static_cast<size_t>(size) + (size & 1);
+        bytes = into;
+        if (have < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+            error = "not a WAV file";
+            return false;
+        }
+        format = channels = bits = 0;
+        rate = 0;
+        dataAt = dataSize = 0;
+        size_t at = 12;
+        while (at + 8 <= have) {
+            uint32_t size = Le32(bytes + at + 4);
+            const unsigned char* body = bytes + at + 8;
+            size_t left = fileSize - at - 8;
+            if (std::memcmp(bytes + at, "fmt ", 4) == 0 && size >= 16 && have - at - 8 >= 16) {
+                format = Le16(body);
+                channels = Le16(body + 2);
+                rate = static_cast<int>(Le32(body + 4));
+                bits = Le16(body + 14);
+            } else if (std::memcmp(bytes + at, "data", 4) == 0) {
+                if (size > left) {
+                    error = "cut short (its data chunk claims " + std::to_string(size) + " bytes, " +
+                            std::to_string(left) + " follow)";
+                    return false;
+                }
+                dataAt = at + 8;
+                dataSize = size;
+            }
+            at += 8 + static_cast<size_t>(size) + (size & 1);
+        }
+        // A chunk header past the front: read the whole file, as a later chunk may change what was found.
+        if (whole || at + 8 > fileSize) break;
+        whole = true;
     }
     if (!format) {
         error = "no format chunk";
@@ -172,12 +202,14 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         return false;
     }
     const size_t frame = static_cast<size_t>(channels) * (bits / 8);
-    if (!data || dataSize < frame) {
+    if (!dataAt || dataSize < frame) {
         error = "no samples";
         return false;
     }
+    frames = dataSize / frame;
     if (!samples) return true;
-    size_t n = dataSize / frame;
+    const unsigned char* data = bytes + dataAt;
+    const size_t n = frames;
     samples->resize(n);
     if (channels == 1 && bits == 16 && std::endian::native == std::endian::little) {
         std::memcpy(samples->data(), data, n * 2);  // already what is kept
@@ -220,9 +252,24 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& source, int sourceRate
     return out;
 }
 
+// The sound's own samples, read the first time a device wants them: a run without one read only the
+// file's headers. A file that changed since keeps the length first read (silent where it lacks samples).
+void ReadSource(Sound& s) {
+    if (!s.source.empty()) return;
+    std::string file = Resources::FilePath(s.path, ".wav"), error;
+    int rate = 0;
+    size_t frames = 0;
+    if (!ReadWav(file, &s.source, rate, frames, error) || rate != s.sourceRate || frames != s.frames)
+        Log::Warning("Audio: sound \"" + s.path + "\" changed since it was loaded: " + file +
+                     (error.empty() ? "" : ": " + error));
+    s.source.resize(s.frames);
+}
+
 // The variant's samples, when a device is wanted (a run without one, headless, only needs its length).
-void MakeSamples(const Sound& s, Variant& v, int semitones) {
-    if (g_wanted && v.pcm.empty()) v.pcm = Resample(s.source, s.sourceRate, semitones);
+void MakeSamples(Sound& s, Variant& v, int semitones) {
+    if (!g_wanted || !v.pcm.empty()) return;
+    ReadSource(s);
+    v.pcm = Resample(s.source, s.sourceRate, semitones);
 }
 
 void MakeChunk(Variant& v) {
@@ -368,7 +415,7 @@ SoundId Audio::Load(std::string_view path, float minPitch, float maxPitch) {
         s->path = path;
         s->name = NameOf(path);
         std::string file = Resources::FilePath(path, ".wav"), error;
-        s->ok = ReadWav(file, &s->source, s->sourceRate, error);
+        s->ok = ReadWav(file, g_wanted ? &s->source : nullptr, s->sourceRate, s->frames, error);
         if (!s->ok) Log::Warning("Audio: sound \"" + s->path + "\" stays silent: " + file + ": " + error);
         id = static_cast<SoundId>(g_sounds.size());
         g_sounds.push_back(std::move(s));
@@ -385,7 +432,7 @@ SoundId Audio::Load(std::string_view path, float minPitch, float maxPitch) {
         auto& v = s.variants[st - kLowestSemitone];
         if (v) continue;
         v = std::make_unique<Variant>();
-        v->frames = ResampledFrames(s.source.size(), s.sourceRate, st);
+        v->frames = ResampledFrames(s.frames, s.sourceRate, st);
         MakeSamples(s, *v, st);
         MakeChunk(*v);
     }
@@ -401,7 +448,7 @@ std::string_view Audio::Name(SoundId id) {
 float Audio::Length(SoundId id) {
     if (id < 0 || id >= static_cast<SoundId>(g_sounds.size()) || !g_sounds[id]->ok) return 0;
     const Sound& s = *g_sounds[id];
-    return static_cast<float>(s.source.size()) / static_cast<float>(s.sourceRate);
+    return static_cast<float>(s.frames) / static_cast<float>(s.sourceRate);
 }
 
 int Audio::Play(SoundId id, float volume, float pitch) {
@@ -454,7 +501,8 @@ bool Audio::PlayMusic(std::string_view path, float volume, float fadeIn) {
     }
     std::string file = Resources::FilePath(path, ".wav"), error;
     int rate = 0;
-    if (!ReadWav(file, nullptr, rate, error)) {
+    size_t frames = 0;
+    if (!ReadWav(file, nullptr, rate, frames, error)) {
         Log::Warning("Audio: music \"" + std::string(path) + "\" not played: " + file + ": " + error);
         return false;
     }

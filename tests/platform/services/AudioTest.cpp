@@ -176,17 +176,23 @@ TEST_F(AudioTest, AMissingOrBrokenFileGivesOneLogLineAndSilence) {
         {"Float", Wav(0.1, 22050, 3, 32), "unsupported format"},
         {"Empty", Wav(0, 22050), "no samples"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.bytes.empty()) dir.Write(std::string("audio/") + c.name + ".wav", c.bytes);
-        hoptest::LogCapture log;
-        std::string path = std::string("audio/") + c.name;
-        EXPECT_EQ(Audio::Load(path), kNoSound);
-        EXPECT_EQ(Audio::Load(path), kNoSound);
-        ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_NE(log.Lines()[0].find(path), std::string::npos) << log.Lines()[0];
-        EXPECT_NE(log.Lines()[0].find(c.why), std::string::npos) << log.Lines()[0];
-        EXPECT_EQ(Audio::Play(kNoSound), -1);
+    // With a device the whole file is read, without one only its front: the same refusals either way.
+    for (bool device : {true, false}) {
+        SCOPED_TRACE(device ? "with a device" : "without one");
+        Audio::Close();
+        if (device) Audio::Open("dummy");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!c.bytes.empty()) dir.Write(std::string("audio/") + c.name + ".wav", c.bytes);
+            hoptest::LogCapture log;
+            std::string path = std::string("audio/") + c.name;
+            EXPECT_EQ(Audio::Load(path), kNoSound);
+            EXPECT_EQ(Audio::Load(path), kNoSound);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_NE(log.Lines()[0].find(path), std::string::npos) << log.Lines()[0];
+            EXPECT_NE(log.Lines()[0].find(c.why), std::string::npos) << log.Lines()[0];
+            EXPECT_EQ(Audio::Play(kNoSound), -1);
+        }
     }
     EXPECT_TRUE(plays.empty());
     hoptest::LogCapture log;
@@ -261,10 +267,43 @@ TEST_F(AudioTest, WithoutOutputTheSameChoicesAreMade) {
     hoptest::RunFrames(20);  // 0.33 s: past the high copy's 0.315 s, within the plain one's 0.5 s
     EXPECT_EQ(Audio::ChannelSound(highChannel), kNoSound);
     EXPECT_EQ(Audio::ChannelSound(plainChannel), beep);
-    // A device opened later is given every copy loaded before it.
+    // A device opened later is given every copy loaded before it (their samples read then).
+    hoptest::LogCapture log;
     Audio::Open("dummy");
     EXPECT_GE(Audio::Play(beep, 1, high), 0);
     EXPECT_TRUE(Audio::HasOutput());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+}
+
+// Without a device only the front of a file is read for its length; chunks further in are still found.
+TEST_F(AudioTest, ASoundHasTheSameLengthWithAndWithoutADevice) {
+    const std::string plain = Wav(0.25);
+    std::string list = "LIST";
+    Put32(list, 1000);
+    list += std::string(1000, 'x');
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"Plain", plain},
+        {"ListFirst", plain.substr(0, 12) + list + plain.substr(12)},
+        {"ListLast", plain + list},
+        {"Stereo8",
+         [] {
+             std::string s = Wav(0.25, 22050, 1, 8);
+             s[22] = 2;  // two channels of 8 bits: the same bytes hold half the frames
+             return s;
+         }()},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        dir.Write(std::string("audio/") + name + ".wav", bytes);
+        float lengths[2] = {-1, -1};
+        for (bool device : {true, false}) {
+            Audio::Close();
+            if (device) Audio::Open("dummy");
+            lengths[device] = Audio::Length(Audio::Load(std::string("audio/") + name));
+        }
+        EXPECT_GT(lengths[0], 0.1f);
+        EXPECT_EQ(lengths[0], lengths[1]);
+    }
 }
 
 }  // namespace
