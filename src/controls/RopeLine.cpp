@@ -1,5 +1,7 @@
 #include "controls/RopeLine.h"
 
+#include <cstring>
+
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
@@ -9,6 +11,12 @@
 namespace Root::Scripts::Control {
 
 HOP_REGISTER_COMPONENT(RopeLine);
+
+namespace {
+bool SameBits(const std::vector<hop::Vec3>& a, const std::vector<hop::Vec3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(hop::Vec3)) == 0;
+}
+}  // namespace
 
 void RopeLine::Fields(hop::FieldVisitor& v) { v("rope", rope); }
 
@@ -25,7 +33,15 @@ void RopeLine::OnLateFrame() {
     line->useWorldSpace = true;
     // Between the rope's last two step shapes, as the ball lying in it is drawn between its step poses.
     // Same size every frame after the first: the line's storage is reused.
-    r->DrawnParticles(hop::RenderInterpolation::enabled ? hop::Time::StepFraction() : 1.0f, line->points);
+    const float fraction = hop::RenderInterpolation::enabled ? hop::Time::StepFraction() : 1.0f;
+    // A rope that did not move in its last step (asleep, most of them) is drawn as it is: a copy, or
+    // each particle plus zero, which differs from it only where a coordinate is -0 (never in a line
+    // written that way). So when the line holds the particles' bits and was not last copied (or is
+    // copied again), writing it again changes nothing.
+    const bool still = SameBits(r->StepStartParticles(), r->Particles());
+    if (still && (fraction >= 1 || !_copied) && SameBits(line->points, r->Particles())) return;
+    r->DrawnParticles(fraction, line->points);
+    _copied = !still || fraction >= 1;  // a moved rope may have been copied (it jumped)
 }
 
 }  // namespace Root::Scripts::Control

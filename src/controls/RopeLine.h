@@ -22,6 +22,7 @@ public:
 
 private:
     hop::Ref<hop::LineRenderer> _line;
+    bool _copied = true;  // the line's points were last written as a plain copy of the particles
 };
 
 }  // namespace Root::Scripts::Control

@@ -79,6 +79,16 @@ TEST_F(RopeLineTest, DrawnWhereItIsAfterARebuildOrAJump) {
     ExpectDrawnAsItIs();
 }
 
+TEST_F(RopeLineTest, AStillRopeIsDrawnWhereItIsAlsoAfterItsLineWasChanged) {
+    for (int i = 0; i < 600 && !t_.rope->Asleep(); ++i) Engine::Frame(0.03f);
+    ASSERT_TRUE(t_.rope->Asleep());
+    Engine::Frame(0.03f);
+    ExpectDrawnAsItIs();
+    line_->points[3] += Vec3{0, 1, 0};
+    Engine::Frame(0.005f);
+    ExpectDrawnAsItIs();
+}
+
 TEST_F(RopeLineTest, FramesBetweenStepsAllocateNothing) {
     if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizer replaces the allocator";
     Pull(3);
