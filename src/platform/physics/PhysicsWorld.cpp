@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -124,6 +126,15 @@ PhysicsWorld::PhysicsWorld() {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    // Bullet's default pairs a sphere with a box through its general convex test (GJK and EPA), a
+    // third of its step here; its sphere-box test finds the same contact directly.
+    sphereBox_ = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    boxSphere_ = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    boxSphere_->m_swapped = true;
+    dispatcher_->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox_.get());
+    dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere_.get());
+    dispatcher_->registerClosestPointsCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox_.get());
+    dispatcher_->registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere_.get());
     dispatcher_->setNearCallback(&NearCallback);
     pairs_ = std::make_unique<SortedPairCache>();
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairs_.get());

@@ -103,6 +103,8 @@ private:
     };
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    // Sphere against box by Bullet's own closest-point test (kept while the dispatcher lives).
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> sphereBox_, boxSphere_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btOverlappingPairCache> pairs_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;

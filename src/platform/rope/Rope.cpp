@@ -170,9 +170,74 @@ bool Rope::Bind() {
     touchingNow_.reserve(4);
     ignores_.reserve(4);
     passing_.reserve(4);
+    restShape_.assign(x_.size(), Vec3{});
+    easeFrom_.assign(x_.size(), Vec3{});
+    easeVel_.assign(x_.size(), Vec3{});
+    easing_ = false;
     bound_ = true;
     Wake();
+    // Weightless and with every segment at its rest length, the rope is laid out at rest.
+    hasRest_ = false;
+    if (gravityScale_ == 0 && restLengthScale_ == 1) KeepRest();
     return true;
+}
+
+void Rope::Wake() {
+    if (easing_) {
+        // The solver goes on from where the ease has brought the particles, at the ease's speed.
+        for (size_t i = 0; i < x_.size(); ++i) v_[i] = w_[i] == 0 ? Vec3{} : EaseVelocity(i);
+        prev_ = x_;  // same size: no allocation
+        lanesState_ = kLanesStale;
+        easing_ = false;
+    }
+    asleep_ = false;
+    stillSteps_ = 0;
+}
+
+void Rope::KeepRest() {
+    std::copy(x_.begin(), x_.end(), restShape_.begin());
+    for (int i = 0; i < 3; ++i) restPins_[i] = pinTo_[i];
+    hasRest_ = true;
+}
+
+bool Rope::AtRestPins() const {
+    constexpr float kSame = 1e-5f;
+    for (int i = 0; i < 3; ++i)
+        if ((pinTo_[i] - restPins_[i]).SqrLength() > kSame * kSame) return false;
+    return true;
+}
+
+void Rope::StartEase(float duration) {
+    std::copy(x_.begin(), x_.end(), easeFrom_.begin());
+    for (size_t i = 0; i < x_.size(); ++i) easeVel_[i] = w_[i] == 0 ? Vec3{} : v_[i];
+    easeElapsed_ = 0;
+    easeDuration_ = duration;
+    easing_ = true;
+}
+
+// The ease is a cubic from where the particles were, at the speed they had, to the rest shape, where
+// they arrive at rest: no jump in place or speed at either end.
+Vec3 Rope::EaseVelocity(size_t i) const {
+    const float s = Mathf::Clamp01(easeElapsed_ / easeDuration_);
+    const float d00 = 6 * s * s - 6 * s, d10 = 3 * s * s - 4 * s + 1;
+    return (easeFrom_[i] - restShape_[i]) * (d00 / easeDuration_) + easeVel_[i] * d10;
+}
+
+void Rope::AdvanceEase(float dt) {
+    easeElapsed_ += dt;
+    if (easeElapsed_ >= easeDuration_) {
+        std::copy(restShape_.begin(), restShape_.end(), x_.begin());
+        std::fill(v_.begin(), v_.end(), Vec3{});
+        lanesState_ = kLanesStale;
+        easing_ = false;
+        asleep_ = true;
+        return;
+    }
+    const float s = easeElapsed_ / easeDuration_;
+    const float h00 = (2 * s - 3) * s * s + 1, h10 = ((s - 2) * s + 1) * s * easeDuration_;
+    for (size_t i = 0; i < x_.size(); ++i)
+        x_[i] = restShape_[i] + (easeFrom_[i] - restShape_[i]) * h00 + easeVel_[i] * h10;
+    lanesState_ = kLanesStale;
 }
 
 void Rope::DrawnParticles(float fraction, std::vector<Vec3>& out) const {

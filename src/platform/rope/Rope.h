@@ -70,6 +70,7 @@ public:
     float GravityScale() const { return gravityScale_; }
     void SetGravityScale(float g) {
         gravityScale_ = g;
+        hasRest_ = false;
         Wake();
     }
     // Share of the way a particle between two slack segments moves, each substep, to the middle of its
@@ -99,11 +100,11 @@ public:
     // Asleep: still, with still pins and no ball within reach, so the solver skips it until a ball
     // comes near or a pin moves (its particles keep their places; it wakes from rest).
     bool Asleep() const { return asleep_; }
-    // Wakes it now (a change the solver cannot see, such as a setting).
-    void Wake() {
-        asleep_ = false;
-        stillSteps_ = 0;
-    }
+    // Easing: nearly still, with no ball near and its pins where they were when it last lay at rest, it
+    // is not solved but eased into that rest shape over a short time, and then sleeps.
+    bool Easing() const { return easing_; }
+    // Wakes it now (a change the solver cannot see, such as a setting); an ease hands its motion on.
+    void Wake();
     // Index of the particle bound to the control pin (-1 without one).
     int32_t ControlParticle() const { return controlIndex_; }
     // Lays the particles out again along start pin - control pin - end pin, at rest.
@@ -142,6 +143,15 @@ private:
     Vec3 AwayFrom(Vec3 p) const;
     bool Bind();
     void PinTargets(Vec3& a, Vec3& b, Vec3& c) const;
+    // Remembers the particles and pins as the rope's rest shape.
+    void KeepRest();
+    // Whether the pins are where they were at the remembered rest.
+    bool AtRestPins() const;
+    void StartEase(float duration);
+    // Moves the particles along the ease to elapsed + dt; at its end the rope lies at rest and sleeps.
+    void AdvanceEase(float dt);
+    // The ease's velocity of particle i now.
+    Vec3 EaseVelocity(size_t i) const;
 
     Ref<RopeSolver> solver_;
     Ref<GameObject> startPin_;
@@ -165,7 +175,14 @@ private:
     bool asleep_ = false;
     bool pinsMoved_ = false;  // in this step
     int32_t stillSteps_ = 0;  // steps in a row it could have slept
-    double cost_ = 0;         // seconds of solver work in this step, when measured
+    bool easing_ = false;
+    bool ballNear_ = false;  // a ball's path in this step came near
+    bool hasRest_ = false;
+    float easeElapsed_ = 0, easeDuration_ = 0;
+    std::vector<Vec3> restShape_;  // particles at rest, with the pins at restPins_
+    Vec3 restPins_[3];
+    std::vector<Vec3> easeFrom_, easeVel_;  // particles and their velocities as the ease began
+    double cost_ = 0;                       // seconds of solver work in this step, when measured
     int32_t controlIndex_ = -1;
     std::vector<Vec3> x_;
     std::vector<Vec3> prev_;       // at the start of the substep

@@ -85,6 +85,9 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("launchClearSteps", launchClearSteps_);
     v("ropeSleepSpeed", ropeSleepSpeed_);
     v("ropeSleepSteps", ropeSleepSteps_);
+    v("ropeEaseSpeed", ropeEaseSpeed_);
+    v("ropeEaseReach", ropeEaseReach_);
+    v("ropeEaseTime", ropeEaseTime_);
     if (v.GetMode() != FieldVisitor::Mode::Save)
         for (Rope* r : ropes_) r->Wake();
     int64_t layers = bodyLayers_;
@@ -152,12 +155,14 @@ void RopeSolver::Gather(float dt) {
         bool near = false;
         for (Rope* r : ropes_) {
             if (!r->bound_) continue;
-            float m = b.radius + r->thickness_ + kReachMargin;
-            if (lo.x - m <= r->boundsMax_.x && hi.x + m >= r->boundsMin_.x && lo.y - m <= r->boundsMax_.y &&
-                hi.y + m >= r->boundsMin_.y) {
-                near = true;
-                break;
+            const float m = b.radius + r->thickness_ + kReachMargin;
+            // A ball this close keeps a rope from being eased, and hands one being eased back to the solver
+            // before it can reach it.
+            if (Overlaps(lo, hi, *r, m + kSleepMargin)) {
+                r->ballNear_ = true;
+                if (r->easing_) r->Wake();
             }
+            near = near || Overlaps(lo, hi, *r, m);
         }
         // A launch: game code replaced the velocity of a ball lying in a rope.
         Stamp* st = nullptr;
@@ -237,7 +242,9 @@ void RopeSolver::BeforeWorldStep(float dt) {
         pinTravel = std::max(pinTravel, travel);
         r->pinsMoved_ = travel > 1e-6f;
         r->touchingNow_.clear();
-        if (r->asleep_ && (r->pinsMoved_ || gravityChanged)) r->Wake();
+        r->ballNear_ = false;
+        if (gravityChanged && r->gravityScale_ != 0) r->hasRest_ = false;
+        if ((r->asleep_ || r->easing_) && (r->pinsMoved_ || gravityChanged)) r->Wake();
         if (r->asleep_) continue;  // neither particles nor pins moved: its box stands
         Vec3 lo = r->x_[0], hi = r->x_[0];
         for (const Vec3& p : r->x_) {
@@ -252,8 +259,12 @@ void RopeSolver::BeforeWorldStep(float dt) {
         r->boundsMax_ = hi;
     }
     Gather(dt);
-    for (Rope* r : ropes_)
+    for (Rope* r : ropes_) {
         if (r->asleep_) WakeOrKeepAsleep(*r);
+        if (!r->easing_) continue;
+        CostTimer timer(r->cost_);
+        r->AdvanceEase(dt);
+    }
 
     // Ignores run down; one ends early once its ball is out of reach.
     for (Rope* r : ropes_) {
@@ -308,7 +319,7 @@ void RopeSolver::BeforeWorldStep(float dt) {
 void RopeSolver::Substep(float h, float alpha) {
     const Vec3 g = PhysicsWorld::Get().Gravity();
     for (Rope* r : ropes_) {
-        if (!r->bound_ || r->asleep_) continue;
+        if (!r->bound_ || r->asleep_ || r->easing_) continue;
         CostTimer timer(r->cost_);
         const float keep = std::max(0.0f, 1.0f - r->damping_ * h);
         const Vec3 gr = g * r->gravityScale_;
@@ -338,7 +349,7 @@ void RopeSolver::Substep(float h, float alpha) {
         for (Ball& b : balls_) {
             b.contactCount = 0;
             for (Rope* r : ropes_)
-                if (r->bound_ && !r->asleep_ && !r->IsIgnoring(b.raw)) {
+                if (r->bound_ && !r->asleep_ && !r->easing_ && !r->IsIgnoring(b.raw)) {
                     CostTimer timer(r->cost_);
                     SyncParticles(*r);
                     SolveContacts(b, *r, h);
@@ -347,7 +358,7 @@ void RopeSolver::Substep(float h, float alpha) {
         // The ropes carry the balls lying on them: each ball's mass joins the particles it rests on
         // for the chain solve, and the ball then moves with its contact points.
         for (Rope* r : ropes_)
-            if (r->bound_ && !r->asleep_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+            if (r->bound_ && !r->asleep_ && !r->easing_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
         for (Ball& b : balls_) {
             if (b.contactCount == 0 || b.invMass <= 0) continue;
             float share = 1.0f / (b.invMass * static_cast<float>(b.contactCount));
@@ -361,7 +372,7 @@ void RopeSolver::Substep(float h, float alpha) {
             }
         }
         for (Rope* r : ropes_)
-            if (r->bound_ && !r->asleep_) {
+            if (r->bound_ && !r->asleep_ && !r->easing_) {
                 CostTimer timer(r->cost_);
                 SolveChain(*r, h);
             }
@@ -398,7 +409,7 @@ void RopeSolver::Substep(float h, float alpha) {
         }
     }
     for (Rope* r : ropes_) {
-        if (!r->bound_ || r->asleep_) continue;
+        if (!r->bound_ || r->asleep_ || r->easing_) continue;
         SyncParticles(*r);
         const float inv = 1.0f / h;
         for (size_t i = 0; i < r->x_.size(); ++i) r->v_[i] = (r->x_[i] - r->prev_[i]) * inv;
@@ -902,10 +913,13 @@ void RopeSolver::EndStep(float dt) {
     }
 }
 
+bool RopeSolver::Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m) {
+    return lo.x - m <= r.boundsMax_.x && hi.x + m >= r.boundsMin_.x && lo.y - m <= r.boundsMax_.y &&
+           hi.y + m >= r.boundsMin_.y;
+}
+
 bool RopeSolver::Near(const Ball& b, const Rope& r, float margin) {
-    float m = b.radius + r.thickness_ + kReachMargin + margin;
-    return b.lo.x - m <= r.boundsMax_.x && b.hi.x + m >= r.boundsMin_.x && b.lo.y - m <= r.boundsMax_.y &&
-           b.hi.y + m >= r.boundsMin_.y;
+    return Overlaps(b.lo, b.hi, r, b.radius + r.thickness_ + kReachMargin + margin);
 }
 
 void RopeSolver::WakeOrKeepAsleep(Rope& r) {
@@ -924,15 +938,27 @@ void RopeSolver::WakeOrKeepAsleep(Rope& r) {
 }
 
 void RopeSolver::SleepIfQuiet(Rope& r, float dt) {
-    if (!r.bound_ || r.asleep_ || ropeSleepSteps_ <= 0) return;
+    if (!r.bound_ || r.asleep_ || r.easing_ || ropeSleepSteps_ <= 0) return;
     bool quiet = r.touchingNow_.empty() && !r.pinsMoved_;
     for (size_t i = 0; quiet && i < balls_.size(); ++i) quiet = !Near(balls_[i], r, kSleepMargin);
+    if (quiet && !r.ballNear_ && ropeEaseTime_ > 0 && r.hasRest_ && r.AtRestPins()) {
+        bool close = true;
+        const float speed2 = ropeEaseSpeed_ * ropeEaseSpeed_, reach2 = ropeEaseReach_ * ropeEaseReach_;
+        for (size_t i = 0; close && i < r.x_.size(); ++i)
+            close = r.v_[i].SqrLength() <= speed2 && (r.x_[i] - r.restShape_[i]).SqrLength() <= reach2;
+        if (close) {
+            r.StartEase(ropeEaseTime_);
+            return;
+        }
+    }
     const float limit = ropeSleepSpeed_ * dt;
     for (size_t i = 0; quiet && i < r.x_.size(); ++i) quiet = (r.x_[i] - r.stepStart_[i]).SqrLength() <= limit * limit;
     r.stillSteps_ = quiet ? r.stillSteps_ + 1 : 0;
     if (r.stillSteps_ < ropeSleepSteps_) return;
     r.asleep_ = true;
     std::fill(r.v_.begin(), r.v_.end(), Vec3{});
+    // The first rest at these pins is kept: a later one may still be a little bent.
+    if (!r.hasRest_ || !r.AtRestPins()) r.KeepRest();
 }
 
 void RopeSolver::AfterWorldStep() {

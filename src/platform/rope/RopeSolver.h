@@ -77,6 +77,16 @@ public:
     void SetRopeSleepSpeed(float s) { ropeSleepSpeed_ = s < 0 ? 0 : s; }
     int32_t RopeSleepSteps() const { return ropeSleepSteps_; }
     void SetRopeSleepSteps(int32_t n) { ropeSleepSteps_ = n < 0 ? 0 : n; }
+    // A rope that could sleep but for its speed, whose pins are where they were when it last lay at
+    // rest and whose particles are all slower than ropeEaseSpeed and within ropeEaseReach of that rest
+    // shape, is no longer solved but eased into it over ropeEaseTime seconds, and then sleeps; a ball
+    // coming near or a pin moving hands it back to the solver (0 seconds: never eased).
+    float RopeEaseSpeed() const { return ropeEaseSpeed_; }
+    void SetRopeEaseSpeed(float s) { ropeEaseSpeed_ = s < 0 ? 0 : s; }
+    float RopeEaseReach() const { return ropeEaseReach_; }
+    void SetRopeEaseReach(float d) { ropeEaseReach_ = d < 0 ? 0 : d; }
+    float RopeEaseTime() const { return ropeEaseTime_; }
+    void SetRopeEaseTime(float t) { ropeEaseTime_ = t < 0 ? 0 : t; }
     // The layers whose balls the ropes carry.
     uint32_t BodyLayers() const { return bodyLayers_; }
     void SetBodyLayers(uint32_t mask) { bodyLayers_ = mask; }
@@ -152,6 +162,8 @@ private:
     bool RopesStillUnder(const Ball& b) const;
     // Whether a ball's path over the step comes within margin of the rope's box (beyond its reach).
     static bool Near(const Ball& b, const Rope& r, float margin);
+    // Whether the box lo-hi comes within m of the rope's box.
+    static bool Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m);
     void WakeOrKeepAsleep(Rope& r);
     void SleepIfQuiet(Rope& r, float dt);
 
@@ -172,6 +184,9 @@ private:
     uint32_t bodyLayers_ = 0xffffffffu;
     float ropeSleepSpeed_ = 0.05f;
     int32_t ropeSleepSteps_ = 10;
+    float ropeEaseSpeed_ = 1.0f;
+    float ropeEaseReach_ = 0.15f;
+    float ropeEaseTime_ = 0.25f;
     Vec3 lastGravity_;
 
     std::vector<Rope*> ropes_;

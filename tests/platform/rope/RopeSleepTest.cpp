@@ -57,19 +57,26 @@ TEST_F(RopeSleep, BallMeetsASleepingRopeAsAnAwakeOne) {
     }
 }
 
-// After a launch the rope swings, settles and sleeps; a pin pulled again wakes it from where it lay.
-TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
-    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+// Lays a ball in t's rope, pulls the pin fully down and launches the ball, which is taken away 0.5 s
+// later, before it falls back: the rope is left swinging alone. Returns the launch's displacement
+// beside free flight's.
+void LaunchAndTakeAway(const rig::Trampoline& t, Vec3& inRope, Vec3& free) {
     Rigidbody* ball = rig::MakeBall({0, 0.8f, 0});
     rig::Step(100);
     for (int i = 1; i <= 10; ++i) {
         t.pin->SetPosition(t.pinRest + Vec3{0, -0.1f * static_cast<float>(i), 0});
         rig::Step();
     }
+    rig::LaunchBesideFreeFlight(t, ball, t.pinRest, inRope, free);
+    Destroy(ball->GetGameObject());
+}
+
+// After a launch the rope swings, settles and sleeps; a pin pulled again wakes it from where it lay.
+TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
     Vec3 a, b;
-    rig::LaunchBesideFreeFlight(t, ball, t.pinRest, a, b);
+    LaunchAndTakeAway(t, a, b);
     EXPECT_LT((a - b).Length(), 1e-4f) << "the launch itself is untouched";
-    Destroy(ball->GetGameObject());  // gone before it falls back
     int steps = 0;
     while (!t.rope->Asleep() && steps < 500) {
         rig::Step();
@@ -86,6 +93,104 @@ TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
     EXPECT_FALSE(t.rope->Asleep());
     EXPECT_EQ(MaxDistance(lying, t.rope->StepStartParticles()), 0.0f) << "woken from where it lay";
     EXPECT_LT(MaxDistance(lying, t.rope->Particles()), 0.03f) << "no jump";
+}
+
+// The largest change of any particle's move from one step to the next (how abruptly the rope moves).
+struct Abruptness {
+    std::vector<Vec3> last, move;
+    float Step(const std::vector<Vec3>& now) {
+        float most = 0;
+        const bool moved = move.size() == now.size();
+        if (last.size() == now.size()) {
+            move.resize(now.size());
+            for (size_t i = 0; i < now.size(); ++i) {
+                if (moved) most = std::max(most, (now[i] - last[i] - move[i]).Length());
+                move[i] = now[i] - last[i];
+            }
+        }
+        last = now;
+        return most;
+    }
+};
+
+// Left swinging alone, the rope is eased into the shape it lay in at rest, no more abruptly than it
+// swung, and sleeps there: straight, as it was before the launch.
+TEST_F(RopeSleep, AFreeRopeEasesIntoItsRestShapeAndSleeps) {
+    rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    rig::Step(30);
+    ASSERT_TRUE(t.rope->Asleep());
+    const std::vector<Vec3> rest = t.rope->Particles();
+    Vec3 a, b;
+    LaunchAndTakeAway(t, a, b);
+    Abruptness abrupt;
+    float swinging = 0, easing = 0;
+    int steps = 0;
+    while (!t.rope->Asleep() && steps < 500) {
+        const bool wasEasing = t.rope->Easing();
+        rig::Step();
+        ++steps;
+        const float m = abrupt.Step(t.rope->Particles());
+        float& most = wasEasing || t.rope->Easing() ? easing : swinging;
+        most = std::max(most, m);
+    }
+    ASSERT_TRUE(t.rope->Asleep());
+    EXPECT_GT(easing, 0.0f) << "it was eased";
+    EXPECT_LT(steps, 75) << "a free rope settles within 1.5 s of a launch";
+    EXPECT_LE(easing, swinging) << "the ease moves the rope no more abruptly than its swing";
+    EXPECT_EQ(MaxDistance(rest, t.rope->Particles()), 0.0f) << "at rest exactly, not bent";
+}
+
+// A ball dropped onto a rope being eased is caught as by a swinging rope: the rope is handed back to
+// the solver without a jump, holds the ball on its upper side and brings it to rest where the rope
+// that was never eased does.
+TEST_F(RopeSleep, BallDroppedDuringTheEaseIsCaughtAsByAnAwakeRope) {
+    for (float x : {-0.7f, 0.0f, 0.4f}) {
+        SCOPED_TRACE(x);
+        Vec3 rests[2];
+        int easeAt = 0;
+        for (int eases = 1; eases >= 0; --eases) {
+            hoptest::LoadEmptyScene(dir_);
+            Physics::SetGravity({0, -25, 0});
+            rig::Solver()->SetRopeEaseTime(eases ? 0.25f : 0.0f);
+            rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+            rig::Step(30);
+            Vec3 a, b;
+            LaunchAndTakeAway(t, a, b);
+            if (eases) {
+                while (!t.rope->Easing() && easeAt < 200) {
+                    rig::Step();
+                    ++easeAt;
+                }
+                ASSERT_TRUE(t.rope->Easing());
+            } else {
+                rig::Step(easeAt);
+            }
+            Rigidbody* ball = rig::MakeBall({x, 1.2f, 0});
+            Abruptness abrupt;
+            abrupt.Step(t.rope->StepStartParticles());
+            abrupt.Step(t.rope->Particles());
+            float handover = -1;
+            for (int i = 0; i < 150; ++i) {
+                const bool wasEasing = t.rope->Easing();
+                rig::Step();
+                const float m = abrupt.Step(t.rope->Particles());
+                if (wasEasing && !t.rope->Easing() && !t.rope->Asleep()) handover = m;
+                Vec3 p = ball->Position();
+                const float ropeY = rig::RopeYAt(*t.rope, p.x);
+                ASSERT_FALSE(std::isnan(ropeY)) << "left the rope's span at step " << i;
+                ASSERT_GT(p.y, ropeY) << "went through the rope at step " << i;
+            }
+            if (eases) {
+                EXPECT_GE(handover, 0.0f) << "handed back to the solver";
+                EXPECT_LT(handover, 0.005f) << "without a jump";
+            }
+            EXPECT_TRUE(t.rope->IsTouching(ball));
+            EXPECT_LT(ball->Velocity().Length(), 0.01f) << "at rest after 3 s";
+            rests[eases] = ball->Position();
+        }
+        // Within 1 cm: the ball is held where it first creeps slower than the solver's sleep speed.
+        EXPECT_LT((rests[0] - rests[1]).Length(), 0.01f);
+    }
 }
 
 }  // namespace
