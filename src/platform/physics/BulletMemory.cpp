@@ -1,8 +1,9 @@
 // Bullet's heap: every allocation Bullet makes (shapes, broadphase proxies, pair and manifold arrays,
 // solver pools, predictive contacts, which it frees and makes again each step) comes from free lists
-// by power-of-two size, filled before the first scene; a freed block goes back to its list, never to
-// the heap. So a step, a contact or a collider switched on or off in play allocates nothing once the
-// lists hold what the level needs at its peak. Bullet runs on the engine's one thread.
+// by power-of-two size, with room for a fixed number of blocks of each size set aside before the first
+// scene; a freed block goes back to its list, never to the heap. So a step, a contact or a collider
+// switched on or off in play allocates nothing once the room holds what the level needs at its peak.
+// Bullet runs on the engine's one thread.
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -27,6 +28,12 @@ struct FreeBlock {
     FreeBlock* next;
 };
 FreeBlock* g_free[kMaxShift + 1] = {};
+// Blocks of each size not yet handed out: a stretch of one region, taken from the front.
+struct Room {
+    char* next = nullptr;
+    char* end = nullptr;
+};
+Room g_room[kMaxShift + 1];
 
 int ShiftFor(std::size_t n) {
     int s = kMinShift;
@@ -46,6 +53,9 @@ void* Alloc(std::size_t size) {
         if (FreeBlock* b = g_free[s]) {
             g_free[s] = b->next;
             block = reinterpret_cast<char*>(b);
+        } else if (Room& r = g_room[s]; r.next != r.end) {
+            block = r.next;
+            r.next += std::size_t{1} << s;
         } else {
             block = static_cast<char*>(std::malloc(std::size_t{1} << s));
             if (!block) return nullptr;
@@ -68,17 +78,21 @@ void Free(void* p) {
     g_free[s] = b;
 }
 
-// Blocks ready per size before the first scene: small ones for shapes, proxies and manifolds, a few
-// large ones for the arrays that double as contacts and pairs grow.
+// Blocks kept per size: small ones for shapes, proxies and manifolds, a few large ones for the arrays
+// that double as contacts and pairs grow.
+constexpr std::size_t RoomFor(int s) { return std::size_t{s <= 10 ? 256u : s <= 13 ? 32u : 8u} << s; }
+
+// Before the first scene: one region for all of them, carved on demand. Nothing in it is written until
+// a block is handed out, so the start does not touch the pages of blocks no level has used yet (the
+// region is large enough for the heap to map it fresh).
 void Fill() {
+    std::size_t total = 0;
+    for (int s = kMinShift; s <= 16; ++s) total += RoomFor(s);
+    char* at = static_cast<char*>(std::malloc(total));
+    if (!at) return;
     for (int s = kMinShift; s <= 16; ++s) {
-        const int count = s <= 10 ? 256 : s <= 13 ? 32 : 8;
-        for (int i = 0; i < count; ++i) {
-            auto* b = static_cast<FreeBlock*>(std::malloc(std::size_t{1} << s));
-            if (!b) return;
-            b->next = g_free[s];
-            g_free[s] = b;
-        }
+        g_room[s] = {at, at + RoomFor(s)};
+        at += RoomFor(s);
     }
 }
 
