@@ -38,6 +38,7 @@ bool WriteFileAtomically(const std::string& file, std::string_view text, std::st
 struct FileStamp {
     static constexpr int64_t kSettleNs = 1'000'000'000;
     bool exists = false;
+    bool regular = false;  // a plain file (a link to one included)
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modifiedNs = 0, changedNs = 0, takenNs = 0;
 

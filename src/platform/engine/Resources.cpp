@@ -79,17 +79,20 @@ ReadResult ReadFile(const std::string& file, std::string& out, std::string& erro
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     // One byte more than the limit is asked for, so that a file growing while it is read is noticed.
+    // Past the size fstat gave, the next read goes to a small buffer first: a file that has not grown
+    // (the usual case) gives nothing more, and the string is not enlarged (and cleared) for it.
     for (;;) {
-        if (got == out.size()) {
-            if (out.size() > limit) {
-                out.clear();
-                error = "larger than the " + LimitText(limit) + " limit";
-                return ReadResult::Failed;
-            }
-            out.resize(std::min(limit + 1, std::max<size_t>(out.size() * 2, 4096)));
+        char more[256];
+        const bool past = got == out.size();
+        if (past && got > limit) {
+            out.clear();
+            error = "larger than the " + LimitText(limit) + " limit";
+            return ReadResult::Failed;
         }
+        char* into = past ? more : out.data() + got;
+        const size_t room = past ? std::min(sizeof more, limit + 1 - got) : out.size() - got;
         int err = FileFaults::Check("read", file);
-        ssize_t n = err ? -1 : ::read(fd, out.data() + got, out.size() - got);
+        ssize_t n = err ? -1 : ::read(fd, into, room);
         if (n < 0) {
             if (!err) err = errno;
             if (err == EINTR) continue;
@@ -98,6 +101,10 @@ ReadResult ReadFile(const std::string& file, std::string& out, std::string& erro
             return ReadResult::Failed;
         }
         if (n == 0) break;
+        if (past) {
+            out.append(more, static_cast<size_t>(n));
+            out.resize(std::min(limit + 1, std::max<size_t>(out.size() * 2, 4096)));
+        }
         got += static_cast<size_t>(n);
     }
     out.resize(got);
@@ -158,8 +165,7 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
     std::shared_ptr<Asset> a = make();
     std::string file = FilePath(path, a->Extension());
     const FileStamp stamp = StampOf(file);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    if (!stamp.regular) return nullptr;
     std::string error;
     a->path_ = std::string(path);
     if (!a->LoadFile(file, error)) {

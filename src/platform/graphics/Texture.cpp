@@ -1,5 +1,9 @@
 #include "platform/graphics/Texture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -13,18 +17,33 @@ uint64_t NextId() {
 uint32_t BigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
+
+// Up to want bytes from the front of file (fewer when it is shorter); false when it cannot be opened.
+// A read error ends the bytes there. No stream: each picture's header is one open, one read, one close.
+bool ReadFront(const std::string& file, unsigned char* into, size_t want, size_t& have) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    have = 0;
+    while (have < want) {
+        const ssize_t n = ::pread(fd, into + have, want - have, static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return true;
+}
 }  // namespace
 
 bool ReadPngSize(const std::string& file, int& width, int& height, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    unsigned char h[24];
+    size_t got = 0;
+    if (!ReadFront(file, h, sizeof h, got)) {
         error = file + ": cannot be read";
         return false;
     }
-    unsigned char h[24];
-    in.read(reinterpret_cast<char*>(h), sizeof h);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (in.gcount() != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
+    if (got != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) {
         error = file + ": not a PNG file";
         return false;
     }

@@ -150,4 +150,17 @@ TEST_F(ResourcesTest, ReadFileRefusesWhatIsNotAPlainFileOfSaneSize) {
     EXPECT_FALSE(ReadTextFile(dir_.File("small.txt"), out));
 }
 
+// A file can hold more than its size said when it was opened (it grew, or the system gives no size, as
+// for /proc's files): the rest is read too, still held to the limit.
+TEST_F(ResourcesTest, ReadFileReadsPastTheSizeItWasGivenUpToTheLimit) {
+    std::string maps, error;
+    ASSERT_EQ(ReadFile("/proc/self/maps", maps, error), ReadResult::Ok) << error;
+    EXPECT_GT(maps.size(), 4096u) << "more than one read past the given size of 0";
+    EXPECT_EQ(maps.back(), '\n') << "read to its end";
+    std::string out = "old";
+    EXPECT_EQ(ReadFile("/proc/self/maps", out, error, 300), ReadResult::Failed);
+    EXPECT_EQ(error, "larger than the 300 bytes limit");
+    EXPECT_EQ(out, "");
+}
+
 }  // namespace
