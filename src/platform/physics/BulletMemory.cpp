@@ -78,9 +78,10 @@ void Free(void* p) {
     g_free[s] = b;
 }
 
-// Blocks kept per size: small ones for shapes, proxies and manifolds, a few large ones for the arrays
-// that double as contacts and pairs grow.
-constexpr std::size_t RoomFor(int s) { return std::size_t{s <= 10 ? 256u : s <= 13 ? 32u : 8u} << s; }
+// Blocks kept per size: small ones for shapes, proxies, collision algorithms and contact manifolds
+// (Bullet's own pools of those hold one each: PhysicsWorld.cpp), a few large ones for the arrays that
+// double as contacts and pairs grow.
+constexpr std::size_t RoomFor(int s) { return std::size_t{s <= 10 ? 512u : s <= 13 ? 32u : 8u} << s; }
 
 // Before the first scene: one region for all of them, carved on demand. Nothing in it is written until
 // a block is handed out, so the start does not touch the pages of blocks no level has used yet (the

@@ -117,13 +117,14 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld* PhysicsWorld::IfExists() { return g_world; }
 
 PhysicsWorld::PhysicsWorld() {
-    // Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms, every
-    // element written through when the world is made (4.5 MB: most of a headless process's start-up
-    // in page faults). A level has a few dozen pairs at most; beyond the pools Bullet takes its blocks
-    // from the free lists (BulletMemory.cpp), and where they come from changes no result.
+    // Bullet's own pools of contact manifolds and collision algorithms have every element written
+    // through when the world is made (its defaults, 4,096 each, are 4.5 MB of page faults at start).
+    // They hold one each here: beyond them Bullet takes its blocks from the free lists
+    // (BulletMemory.cpp), which keep room for as many and write a block only when it is first used;
+    // where a block comes from changes no result.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     // Bullet's default pairs a sphere with a box through its general convex test (GJK and EPA), a
