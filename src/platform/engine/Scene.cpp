@@ -90,26 +90,35 @@ int Gather(const Transform* t, const Transform* (&chain)[kChainRoom]) {
 }
 }  // namespace
 
-Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-
-void Transform::SetPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+Vec3 Transform::Position() const {
+    if (!parent_) return localPosition_;
+    if (positionAt_ == 0 || ChangedSince(positionAt_)) {
+        position_ = parent_->TransformPoint(localPosition_);
+        positionAt_ = s_stamp;
+    }
+    return position_;
 }
 
+void Transform::SetPosition(Vec3 p) { Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p); }
+
 Quat Transform::Rotation() const {
+    if (!parent_) return localRotation_;
+    if (rotationAt_ != 0 && !ChangedSince(rotationAt_)) return rotation_;
     const Transform* chain[kChainRoom];
     const int n = Gather(this, chain);
-    if (n == 0) return parent_->Rotation() * localRotation_;
-    Quat q = chain[n - 1]->localRotation_;
-    for (int i = n - 2; i >= 0; --i) q = q * chain[i]->localRotation_;
+    Quat q;
+    if (n == 0) {
+        q = parent_->Rotation() * localRotation_;
+    } else {
+        q = chain[n - 1]->localRotation_;
+        for (int i = n - 2; i >= 0; --i) q = q * chain[i]->localRotation_;
+    }
+    rotation_ = q;
+    rotationAt_ = s_stamp;
     return q;
 }
 
-void Transform::SetRotation(Quat q) {
-    localRotation_ = parent_ ? parent_->Rotation().Inverse() * q : q;
-    Touch();
-}
+void Transform::SetRotation(Quat q) { Assign(localRotation_, parent_ ? parent_->Rotation().Inverse() * q : q); }
 
 Vec3 Transform::LossyScale() const {
     const Transform* chain[kChainRoom];

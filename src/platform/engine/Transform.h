@@ -2,6 +2,7 @@
 // Transform: placement of a game object relative to its parent (local) and in the world.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -29,20 +30,11 @@ public:
     int SiblingIndex() const;
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) {
-        localPosition_ = p;
-        Touch();
-    }
+    void SetLocalPosition(Vec3 p) { Assign(localPosition_, p); }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) {
-        localRotation_ = q;
-        Touch();
-    }
+    void SetLocalRotation(Quat q) { Assign(localRotation_, q); }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) {
-        localScale_ = s;
-        Touch();
-    }
+    void SetLocalScale(Vec3 s) { Assign(localScale_, s); }
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -72,9 +64,10 @@ public:
     // Rotates about the local axes by Euler degrees.
     void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
 
-    // Every change of a transform's local placement or parent takes a new number from one counter:
-    // whether this transform's world placement may have changed since the counter read `stamp` is
-    // whether any transform up its chain changed after that.
+    // Every change of a transform's local placement (a write of other bits: writing what it holds is no
+    // change) or parent takes a new number from one counter: whether this transform's world placement
+    // may have changed since the counter read `stamp` is whether any transform up its chain changed
+    // after that. Position() and Rotation() keep their last result until then.
     static uint64_t Stamp() { return s_stamp; }
     bool ChangedSince(uint64_t stamp) const {
         for (const Transform* t = this; t; t = t->parent_)
@@ -88,6 +81,12 @@ private:
     friend void Destroy(GameObject*);
     void DetachFromParent();
     void Touch() { stamp_ = ++s_stamp; }
+    template <class T>
+    void Assign(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        Touch();
+    }
     static inline uint64_t s_stamp = 0;
 
     GameObject* owner_;
@@ -97,6 +96,10 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     uint64_t stamp_ = 0;
+    // Position() and Rotation() as worked out when the counter read positionAt_ / rotationAt_ (0: none).
+    mutable uint64_t positionAt_ = 0, rotationAt_ = 0;
+    mutable Vec3 position_;
+    mutable Quat rotation_;
 };
 
 }  // namespace hop

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -162,4 +164,52 @@ TEST_F(TransformTest, ChangedSinceSeesChangesUpTheChainOnly) {
     other.SetRotation(Quat::Euler(0, 0, 30));
     EXPECT_TRUE(leaf.ChangedSince(at)) << "the new parent turned";
     EXPECT_FALSE(child.ChangedSince(at)) << "the old parent did not";
+    at = Transform::Stamp();
+    other.SetLocalPosition(other.LocalPosition());
+    other.SetRotation(other.Rotation());
+    EXPECT_FALSE(leaf.ChangedSince(at)) << "written what it held";
+    other.SetLocalPosition({-0.0f, 1, 0});
+    EXPECT_TRUE(leaf.ChangedSince(at)) << "a zero's sign is a change";
+}
+
+// World position and rotation are kept between changes: after every kind of change up the chain
+// they are what the chain gives now.
+TEST_F(TransformTest, WorldPlacementFollowsEveryChangeUpTheChain) {
+    Transform& mid = S().CreateObject("Mid", parent_)->GetTransform();
+    Transform& leaf = S().CreateObject("Leaf", &mid)->GetTransform();
+    Transform& other = S().CreateObject("Other")->GetTransform();
+    leaf.SetLocalPosition({1, 2, 0});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"root moved",
+         [&] {
+             parent_->SetLocalPosition({3, 0, 0});
+         }},
+        {"middle turned",
+         [&] {
+             mid.SetLocalEulerAngles({0, 0, 40});
+         }},
+        {"root scaled",
+         [&] {
+             parent_->SetLocalScale({2, 0.5f, 1});
+         }},
+        {"leaf moved",
+         [&] {
+             leaf.SetLocalPosition({-1, 0.5f, 0});
+         }},
+        {"leaf turned in the world", [&] { leaf.SetRotation(Quat::Euler(0, 0, -15)); }},
+        {"new parent", [&] { leaf.SetParent(&other, false); }},
+        {"new parent moved",
+         [&] {
+             other.SetPosition({0, -4, 0});
+         }},
+        {"root of its own", [&] { leaf.SetParent(nullptr, false); }},
+        {"back under the middle", [&] { leaf.SetParent(&mid); }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)leaf.Position(), (void)leaf.Rotation();  // kept from before the change
+        change();
+        const Transform* up = leaf.Parent();
+        EXPECT_EQ(leaf.Position(), up ? up->TransformPoint(leaf.LocalPosition()) : leaf.LocalPosition()) << what;
+        EXPECT_EQ(leaf.Rotation(), up ? up->Rotation() * leaf.LocalRotation() : leaf.LocalRotation()) << what;
+    }
 }
