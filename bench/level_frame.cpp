@@ -6,8 +6,8 @@
 //   build/bench/level_frame 5 1-5,12        # 5 plays of levels 1 to 5 and 12
 //   build/bench/level_frame 3 all sleep-off # also the rows with rope sleep off
 //   build/bench/level_frame 20 3 profile    # only untimed plays of level 3 (for perf record)
-//   build/bench/level_frame 1 all fingerprint  # a hash of every object's placement, opacity, line and
-//                                              # every rope particle in every frame, per level: two
+//   build/bench/level_frame 1 all fingerprint  # a hash of every object's placement, opacity, lines,
+//                                              # effects and ropes in every frame, per level: two
 //                                              # builds that print the same hashes played the same
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -100,8 +101,8 @@ std::vector<int> ParseLevels(const std::string& text, int authored) {
     return levels;
 }
 
-// FNV-1a over the bits of every object's local placement, activity, sprite opacity and line points, and
-// of every rope's particles.
+// FNV-1a over the bits of every object's local placement, activity, sprite opacity, line points and
+// effect particles, and of every rope's particles.
 struct Fingerprint {
     uint64_t h = 1469598103934665603ull;
     void Add(const void* p, size_t n) {
@@ -123,6 +124,8 @@ struct Fingerprint {
         }
         if (const auto* line = t.GetGameObject()->GetComponent<LineRenderer>())
             for (Vec3 point : line->points) Add(point);
+        if (const auto* effect = t.GetGameObject()->GetComponent<ParticleSystem>())
+            for (const Particle& particle : effect->Particles()) Add(&particle, sizeof particle);
         for (const Transform* c : t.Children()) Object(*c);
     }
 };

@@ -41,6 +41,7 @@ void ParticleColorKey::Fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::Fields(FieldVisitor& v) {
+    if (unshaped_) Shape();  // the keys may change: the live particles keep the look they had
     v("duration", duration);
     v("looping", looping);
     v("playOnAwake", playOnAwake);
@@ -97,6 +98,7 @@ void ParticleSystem::Stop(ParticleStop how) {
 
 void ParticleSystem::Clear() {
     particles_.clear();
+    unshaped_ = 0;
     seeds_.clear();
     if (!emitting_) playing_ = false;
 }
@@ -115,6 +117,17 @@ float ParticleSystem::SizeAt(float f) const {
             return b.time > a.time ? Mathf::LerpUnclamped(a.size, b.size, (f - a.time) / (b.time - a.time)) : b.size;
     }
     return sizeOverLife.back().size;
+}
+
+void ParticleSystem::Shape() const {
+    for (size_t i = 0; i < unshaped_; ++i) {
+        Particle& p = particles_[i];
+        const Seed& s = seeds_[i];
+        const float f = p.age / p.lifetime;
+        p.size = s.size * SizeAt(f);
+        p.color = s.color * ColorAt(f);
+    }
+    unshaped_ = 0;
 }
 
 Color ParticleSystem::ColorAt(float f) const {
@@ -246,15 +259,12 @@ void ParticleSystem::Simulate(float dt) {
             seeds_.pop_back();
             continue;
         }
-        const Seed& s = seeds_[i];
         p.velocity += g * dt;
         p.position += p.velocity * dt;
-        p.rotation += s.rotationSpeed * dt;
-        const float f = p.age / p.lifetime;
-        p.size = s.size * SizeAt(f);
-        p.color = s.color * ColorAt(f);
+        p.rotation += seeds_[i].rotationSpeed * dt;
         ++i;
     }
+    unshaped_ = particles_.size();
     if (emitting_) EmitOver(dt);
     if (!emitting_ && particles_.empty()) playing_ = false;
 }

@@ -130,7 +130,11 @@ public:
     // Seconds into the current emission cycle.
     float PlaybackTime() const { return time_; }
     int32_t ParticleCount() const { return static_cast<int32_t>(particles_.size()); }
-    const std::vector<Particle>& Particles() const { return particles_; }
+    // Sizes and colours over life are worked out when read (nothing headless reads them).
+    const std::vector<Particle>& Particles() const {
+        if (unshaped_) Shape();
+        return particles_;
+    }
 
     // Where world-space particles start, from the emitter's world point (unchanged by default). The
     // drawing installs one that returns where the emitter is drawn: a trail behind a body drawn between
@@ -152,10 +156,15 @@ private:
     void EmitOver(float dt);
     float SizeAt(float f) const;
     Color ColorAt(float f) const;
+    // Gives the first unshaped_ particles the size and colour of their age.
+    void Shape() const;
 
     static inline EmitterPlacement s_place = nullptr;
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
     std::vector<Seed> seeds_;
+    // The first particles, aged by the last Simulate, whose size and colour are not yet worked out
+    // (those spawned since have theirs).
+    mutable size_t unshaped_ = 0;
     std::vector<int32_t> burstCycles_;  // bursts fired in the current cycle, per entry of `bursts`
     float time_ = 0;
     float delayLeft_ = 0;
