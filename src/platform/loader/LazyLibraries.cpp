@@ -27,7 +27,8 @@ struct Library {
 };
 
 // The runtime names (sonames) of the libraries the build's pkg-config found.
-Library g_libraries[] = {{HOPLINE_SONAME_SDL}, {HOPLINE_SONAME_IMAGE}, {HOPLINE_SONAME_FONT}, {HOPLINE_SONAME_CURL}};
+Library g_libraries[] = {
+    {HOPLINE_SONAME_SDL}, {HOPLINE_SONAME_IMAGE}, {HOPLINE_SONAME_FONT}, {HOPLINE_SONAME_CURL}, {HOPLINE_SONAME_STB}};
 constexpr int kLibraries = sizeof(g_libraries) / sizeof(g_libraries[0]);
 
 void* Open(int library, std::string& error) {

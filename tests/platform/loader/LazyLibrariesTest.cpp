@@ -18,7 +18,7 @@ using hop::LazyLibraries::Library;
 TEST(LazyLibraries, EveryListedFunctionResolves) {
     std::string error;
     EXPECT_TRUE(hop::LazyLibraries::ResolveAll(error)) << error;
-    for (Library l : {Library::Sdl, Library::Image, Library::Font, Library::Curl})
+    for (Library l : {Library::Sdl, Library::Image, Library::Font, Library::Curl, Library::Stb})
         EXPECT_TRUE(hop::LazyLibraries::Loaded(l));
 }
 
@@ -41,7 +41,7 @@ TEST(LazyLibraries, AHeadlessOfflineGameLoadsNone) {
     ASSERT_TRUE(run.State("Complete")) << "the line no longer wins";
     EXPECT_GT(run.Sounds().size(), 0u);
     EXPECT_TRUE(Mentions(run.log, "libBulletDynamics")) << "no loader report in the log";
-    for (const char* soname : {"libSDL2", "libcurl"}) EXPECT_FALSE(Mentions(run.log, soname)) << soname;
+    for (const char* soname : {"libSDL2", "libcurl", "libstb"}) EXPECT_FALSE(Mentions(run.log, soname)) << soname;
 }
 
 // A headless screenshot draws through SDL's renderer: the library comes in when it is first called.
