@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -75,10 +76,12 @@ public:
             btCollisionObject* o = m_collisionObjects[i];
             if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
             auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-            if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY || !proxy ||
-                proxy->stage == btDbvtBroadphase::STAGECOUNT || o->getUserIndex2() != kBoxSet) {
+            // Dynamic bodies always; a kinematic body's box is the same as long as it is not moved.
+            const bool body = o->getInternalType() == btCollisionObject::CO_RIGID_BODY;
+            const bool kept = !body || o->isKinematicObject();
+            if (!kept || !proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT || o->getUserIndex2() != kBoxSet) {
                 updateSingleAabb(o);
-                if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY) o->setUserIndex2(kBoxSet);
+                o->setUserIndex2(kept ? kBoxSet : 0);
             } else {
                 Relist(proxy);
             }
@@ -270,6 +273,7 @@ void PhysicsWorld::SyncIn(float dt) {
             com.setIdentity();
             com.setOrigin(ToBt(b->centerOfMass_));
             bt = bt * com;
+            if (std::memcmp(&bt, &body->getWorldTransform(), sizeof bt) != 0) body->setUserIndex2(0);
             body->setWorldTransform(bt);
             // A kinematic body moved by its transform or MovePosition sweeps there (Bullet takes its
             // velocity from the move, so it pushes what is in the way); a dynamic body whose

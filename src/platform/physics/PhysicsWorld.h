@@ -26,7 +26,8 @@ inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()};
 // What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindBody = 1, kKindCollider = 2 };
 // A collider's own object's second user index: kBoxSet once a step has set its box; anything else
-// (it was just added) has the next step set it.
+// (it was just added) has the next step set it. A kinematic body's: kBoxSet while the box a step set is
+// still its box (cleared whenever its placement, shape or kind changes).
 inline constexpr int kBoxSet = 1;
 
 // Where physics time goes, added up while PhysicsWorld::costs points at one (benchmarks; off in play).

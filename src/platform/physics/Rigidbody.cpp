@@ -170,6 +170,7 @@ void Rigidbody::Build() {
                                   : (isKinematic_ ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^
                                                         btBroadphaseProxy::KinematicFilter
                                                   : btBroadphaseProxy::AllFilter);
+    body_->setUserIndex2(0);  // its box is set by the next step
     w.Dynamics().addRigidBody(body_, group, mask);
     inWorld_ = true;
 }
@@ -182,6 +183,7 @@ void Rigidbody::SyncColliders() {
         if (!(scale == c->appliedScale_)) {
             c->shape_->setLocalScaling(ToBt(c->ShapeScaling(scale)));
             c->appliedScale_ = scale;
+            body_->setUserIndex2(0);
             UpdateCcd();
         }
         Quat qi = GetTransform().Rotation().Inverse();
@@ -211,6 +213,7 @@ void Rigidbody::SyncColliders() {
         changed = true;
     }
     if (changed) {
+        body_->setUserIndex2(0);
         shape_->recalculateLocalAabb();
         UpdateCcd();
     }
@@ -287,6 +290,7 @@ void Rigidbody::ApplyFlags() {
         body_->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT & ~btCollisionObject::CF_STATIC_OBJECT;
     if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body_->setCollisionFlags(flags);
+    body_->setUserIndex2(0);
     body_->setActivationState(DISABLE_DEACTIVATION);
     Vec3 g = PhysicsWorld::Get().Gravity();
     body_->setGravity(useGravity_ && !isKinematic_ ? ToBt(g) : btVector3(0, 0, 0));
@@ -335,6 +339,7 @@ void Rigidbody::Teleport(Vec3 p, Quat q) {
     com.setIdentity();
     com.setOrigin(ToBt(centerOfMass_));
     btTransform bt = btTransform(ToBt(q), ToBt(p)) * com;
+    body_->setUserIndex2(0);
     body_->setWorldTransform(bt);
     body_->setInterpolationWorldTransform(bt);
     if (inWorld_) PhysicsWorld::Get().Dynamics().updateSingleAabb(body_);

@@ -236,6 +236,57 @@ TEST_F(PhysicsTest, StaticColliderMovedByItsTransformIsCastAtItsNewPlace) {
     EXPECT_EQ(hit.collider, box->GetComponent<BoxCollider>());
 }
 
+// A kinematic body's box is kept while it rests; whatever moves or resizes it has the box follow (the
+// cast line is clear of where the box was).
+TEST_F(PhysicsTest, KinematicBodyAtRestThenMovedOrResizedIsCastAtItsNewPlace) {
+    struct Case {
+        const char* what;
+        Vec3 start;
+        void (*change)(Rigidbody&);
+        float distance;  // from x = 0 along +x to the box's near face
+    };
+    const Case cases[] = {
+        {"transform moved",
+         {3, -4, 0},
+         [](Rigidbody& b) {
+             b.GetTransform().SetPosition({5, 0, 0});
+         },
+         4.5f},
+        {"body moved",
+         {3, -4, 0},
+         [](Rigidbody& b) {
+             b.MovePosition({6, 0, 0});
+         },
+         5.5f},
+        {"body set",
+         {3, -4, 0},
+         [](Rigidbody& b) {
+             b.SetPosition({7, 0, 0});
+         },
+         6.5f},
+        {"scaled",
+         {3, -2, 0},
+         [](Rigidbody& b) {
+             b.GetTransform().SetLocalScale({1, 5, 1});
+         },
+         2.5f},
+    };
+    for (const Case& c : cases) {
+        GameObject* box = Box(c.start, {1, 1, 1});
+        auto* body = box->AddComponent<Rigidbody>();
+        body->SetKinematic(true);
+        Step(5);
+        RaycastHit hit;
+        ASSERT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 10)) << c.what;
+        c.change(*body);
+        Step(2);
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 10)) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        Destroy(box);
+        Step();
+    }
+}
+
 class Tunnelling : public PhysicsTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(Tunnelling, FastBallStopsAtAThinWallAndAThinPlatform) {
