@@ -176,7 +176,9 @@ private:
     bool pinsMoved_ = false;  // in this step
     int32_t stillSteps_ = 0;  // steps in a row it could have slept
     bool easing_ = false;
-    bool ballNear_ = false;  // a ball's path in this step came near
+    bool ballNear_ = false;   // a ball's path in this step comes within the sleep margin
+    bool ballClose_ = false;  // and within the wake margin
+    bool free_ = false;       // no ball can reach it in this step: solved on its own
     bool hasRest_ = false;
     float easeElapsed_ = 0, easeDuration_ = 0;
     std::vector<Vec3> restShape_;  // particles at rest, with the pins at restPins_

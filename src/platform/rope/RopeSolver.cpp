@@ -161,6 +161,7 @@ void RopeSolver::Gather(float dt) {
             if (Overlaps(lo, hi, *r, m + kSleepMargin)) {
                 r->ballNear_ = true;
                 if (r->easing_) r->Wake();
+                if (Overlaps(lo, hi, *r, m + kWakeMargin)) r->ballClose_ = true;
             }
             near = near || Overlaps(lo, hi, *r, m);
         }
@@ -242,7 +243,7 @@ void RopeSolver::BeforeWorldStep(float dt) {
         pinTravel = std::max(pinTravel, travel);
         r->pinsMoved_ = travel > 1e-6f;
         r->touchingNow_.clear();
-        r->ballNear_ = false;
+        r->ballNear_ = r->ballClose_ = false;
         if (gravityChanged && r->gravityScale_ != 0) r->hasRest_ = false;
         if ((r->asleep_ || r->easing_) && (r->pinsMoved_ || gravityChanged)) r->Wake();
         if (r->asleep_) continue;  // neither particles nor pins moved: its box stands
@@ -296,6 +297,19 @@ void RopeSolver::BeforeWorldStep(float dt) {
                           r->ignores_.end());
     }
 
+    // A rope that no ball can reach in this step is solved on its own, in as few substeps as its own
+    // pins allow: the balls' speeds are nothing to it.
+    pinTravel = 0;
+    for (Rope* r : ropes_) {
+        r->free_ = r->bound_ && !r->asleep_ && !r->easing_ && !r->ballClose_ && r->touching_.empty();
+        if (r->free_) {
+            StepFree(*r, dt);
+            ForgetPassing(*r);
+        } else if (r->bound_) {
+            for (int i = 0; i < 3; ++i) pinTravel = std::max(pinTravel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
+        }
+    }
+
     // Substeps: no ball or pin moves more than a share of a contact distance in one.
     float maxTravel = pinTravel;
     float minReach = 1e9f;
@@ -316,26 +330,51 @@ void RopeSolver::BeforeWorldStep(float dt) {
     EndStep(dt);
 }
 
+inline bool RopeSolver::Solved(const Rope& r) { return r.bound_ && !r.asleep_ && !r.easing_ && !r.free_; }
+
+void RopeSolver::Integrate(Rope& r, float h, float alpha, Vec3 g) {
+    const float keep = std::max(0.0f, 1.0f - r.damping_ * h);
+    const Vec3 gr = g * r.gravityScale_;
+    const size_t n = r.x_.size();
+    for (size_t i = 0; i < n; ++i) {
+        r.prev_[i] = r.x_[i];
+        if (r.w_[i] == 0) continue;
+        r.v_[i] = (r.v_[i] + gr * h) * keep;
+        r.x_[i] += r.v_[i] * h;
+    }
+    r.x_.front() = Vec3::Lerp(r.pinFrom_[0], r.pinTo_[0], alpha);
+    r.x_.back() = Vec3::Lerp(r.pinFrom_[1], r.pinTo_[1], alpha);
+    if (r.controlIndex_ >= 0)
+        r.x_[static_cast<size_t>(r.controlIndex_)] = Vec3::Lerp(r.pinFrom_[2], r.pinTo_[2], alpha);
+    std::fill(r.lambda_.begin(), r.lambda_.end(), 0.0f);
+    r.lanesState_ = Rope::kLanesStale;
+}
+
+void RopeSolver::TakeVelocities(Rope& r, float h) {
+    SyncParticles(r);
+    const float inv = 1.0f / h;
+    for (size_t i = 0; i < r.x_.size(); ++i) r.v_[i] = (r.x_[i] - r.prev_[i]) * inv;
+}
+
+void RopeSolver::StepFree(Rope& r, float dt) {
+    CostTimer timer(r.cost_);
+    const Vec3 g = PhysicsWorld::Get().Gravity();
+    int sub = r.pinsMoved_ ? std::max(minSubsteps_, movingPinSubsteps_) : minSubsteps_;
+    sub = std::clamp(sub, minSubsteps_, maxSubsteps_);
+    const float h = dt / static_cast<float>(sub);
+    for (int s = 0; s < sub; ++s) {
+        Integrate(r, h, static_cast<float>(s + 1) / static_cast<float>(sub), g);
+        for (int it = 0; it < iterations_; ++it) SolveChain(r, h);
+        TakeVelocities(r, h);
+    }
+}
+
 void RopeSolver::Substep(float h, float alpha) {
     const Vec3 g = PhysicsWorld::Get().Gravity();
     for (Rope* r : ropes_) {
-        if (!r->bound_ || r->asleep_ || r->easing_) continue;
+        if (!Solved(*r)) continue;
         CostTimer timer(r->cost_);
-        const float keep = std::max(0.0f, 1.0f - r->damping_ * h);
-        const Vec3 gr = g * r->gravityScale_;
-        const size_t n = r->x_.size();
-        for (size_t i = 0; i < n; ++i) {
-            r->prev_[i] = r->x_[i];
-            if (r->w_[i] == 0) continue;
-            r->v_[i] = (r->v_[i] + gr * h) * keep;
-            r->x_[i] += r->v_[i] * h;
-        }
-        r->x_.front() = Vec3::Lerp(r->pinFrom_[0], r->pinTo_[0], alpha);
-        r->x_.back() = Vec3::Lerp(r->pinFrom_[1], r->pinTo_[1], alpha);
-        if (r->controlIndex_ >= 0)
-            r->x_[static_cast<size_t>(r->controlIndex_)] = Vec3::Lerp(r->pinFrom_[2], r->pinTo_[2], alpha);
-        std::fill(r->lambda_.begin(), r->lambda_.end(), 0.0f);
-        r->lanesState_ = Rope::kLanesStale;
+        Integrate(*r, h, alpha, g);
     }
     for (Ball& b : balls_) {
         b.prev = b.pos;
@@ -349,7 +388,7 @@ void RopeSolver::Substep(float h, float alpha) {
         for (Ball& b : balls_) {
             b.contactCount = 0;
             for (Rope* r : ropes_)
-                if (r->bound_ && !r->asleep_ && !r->easing_ && !r->IsIgnoring(b.raw)) {
+                if (Solved(*r) && !r->IsIgnoring(b.raw)) {
                     CostTimer timer(r->cost_);
                     SyncParticles(*r);
                     SolveContacts(b, *r, h);
@@ -358,7 +397,7 @@ void RopeSolver::Substep(float h, float alpha) {
         // The ropes carry the balls lying on them: each ball's mass joins the particles it rests on
         // for the chain solve, and the ball then moves with its contact points.
         for (Rope* r : ropes_)
-            if (r->bound_ && !r->asleep_ && !r->easing_) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+            if (Solved(*r)) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
         for (Ball& b : balls_) {
             if (b.contactCount == 0 || b.invMass <= 0) continue;
             float share = 1.0f / (b.invMass * static_cast<float>(b.contactCount));
@@ -372,7 +411,7 @@ void RopeSolver::Substep(float h, float alpha) {
             }
         }
         for (Rope* r : ropes_)
-            if (r->bound_ && !r->asleep_ && !r->easing_) {
+            if (Solved(*r)) {
                 CostTimer timer(r->cost_);
                 SolveChain(*r, h);
             }
@@ -408,12 +447,8 @@ void RopeSolver::Substep(float h, float alpha) {
             }
         }
     }
-    for (Rope* r : ropes_) {
-        if (!r->bound_ || r->asleep_ || r->easing_) continue;
-        SyncParticles(*r);
-        const float inv = 1.0f / h;
-        for (size_t i = 0; i < r->x_.size(); ++i) r->v_[i] = (r->x_[i] - r->prev_[i]) * inv;
-    }
+    for (Rope* r : ropes_)
+        if (Solved(*r)) TakeVelocities(*r, h);
     for (Ball& b : balls_) {
         b.vel = (b.pos - b.prev) / h;
         if (!b.touchedSub) continue;
@@ -929,7 +964,10 @@ void RopeSolver::WakeOrKeepAsleep(Rope& r) {
             return;
         }
     }
-    // Awake, the rope would have let a ball that passed up through it go once out of its reach.
+    ForgetPassing(r);
+}
+
+void RopeSolver::ForgetPassing(Rope& r) {
     if (!r.passing_.empty())
         for (const Ball& b : balls_)
             r.passing_.erase(std::remove_if(r.passing_.begin(), r.passing_.end(),

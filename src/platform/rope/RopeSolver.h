@@ -165,6 +165,18 @@ private:
     // Whether the box lo-hi comes within m of the rope's box.
     static bool Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m);
     void WakeOrKeepAsleep(Rope& r);
+    // Out of every ball's reach, the rope lets go of the balls that passed up through it, as it would
+    // once they were out of its reach.
+    void ForgetPassing(Rope& r);
+    // One substep's start for a rope: its particles move on with their velocities, its pins to alpha of
+    // the way through the step.
+    static void Integrate(Rope& r, float h, float alpha, Vec3 g);
+    // A substep's end: the particles' velocities from their move.
+    static void TakeVelocities(Rope& r, float h);
+    // A rope no ball can reach in this step, stepped alone.
+    void StepFree(Rope& r, float dt);
+    // Whether the rope is solved with the balls in the shared substeps.
+    static bool Solved(const Rope& r);
     void SleepIfQuiet(Rope& r, float dt);
 
     int32_t iterations_ = 8;
@@ -184,8 +196,8 @@ private:
     uint32_t bodyLayers_ = 0xffffffffu;
     float ropeSleepSpeed_ = 0.05f;
     int32_t ropeSleepSteps_ = 10;
-    float ropeEaseSpeed_ = 1.0f;
-    float ropeEaseReach_ = 0.15f;
+    float ropeEaseSpeed_ = 2.0f;
+    float ropeEaseReach_ = 0.25f;
     float ropeEaseTime_ = 0.25f;
     Vec3 lastGravity_;
 

@@ -57,26 +57,37 @@ TEST_F(RopeSleep, BallMeetsASleepingRopeAsAnAwakeOne) {
     }
 }
 
-// Lays a ball in t's rope, pulls the pin fully down and launches the ball, which is taken away 0.5 s
-// later, before it falls back: the rope is left swinging alone. Returns the launch's displacement
-// beside free flight's.
-void LaunchAndTakeAway(const rig::Trampoline& t, Vec3& inRope, Vec3& free) {
+// Lays a ball in t's rope and pulls the pin fully down.
+Rigidbody* LayAndPull(const rig::Trampoline& t) {
     Rigidbody* ball = rig::MakeBall({0, 0.8f, 0});
     rig::Step(100);
     for (int i = 1; i <= 10; ++i) {
         t.pin->SetPosition(t.pinRest + Vec3{0, -0.1f * static_cast<float>(i), 0});
         rig::Step();
     }
-    rig::LaunchBesideFreeFlight(t, ball, t.pinRest, inRope, free);
+    return ball;
+}
+
+// Launches the ball lying in t's pulled rope as the control pin does (the pin snapped back to rest after
+// 3 steps) and takes it away once far above: the rope is left swinging alone, its pin at rest.
+void LaunchAndTakeAway(const rig::Trampoline& t) {
+    Rigidbody* ball = LayAndPull(t);
+    ball->SetVelocity({});
+    ball->AddForce({0, 26, 0}, ForceMode::VelocityChange);
+    rig::Step(3);
+    t.pin->SetPosition(t.pinRest);
+    rig::Step(5);
     Destroy(ball->GetGameObject());
 }
 
 // After a launch the rope swings, settles and sleeps; a pin pulled again wakes it from where it lay.
 TEST_F(RopeSleep, SettlesAfterALaunchAndWakesWithoutAJump) {
     rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+    Rigidbody* ball = LayAndPull(t);
     Vec3 a, b;
-    LaunchAndTakeAway(t, a, b);
+    rig::LaunchBesideFreeFlight(t, ball, t.pinRest, a, b);
     EXPECT_LT((a - b).Length(), 1e-4f) << "the launch itself is untouched";
+    Destroy(ball->GetGameObject());  // gone before it falls back
     int steps = 0;
     while (!t.rope->Asleep() && steps < 500) {
         rig::Step();
@@ -120,8 +131,7 @@ TEST_F(RopeSleep, AFreeRopeEasesIntoItsRestShapeAndSleeps) {
     rig::Step(30);
     ASSERT_TRUE(t.rope->Asleep());
     const std::vector<Vec3> rest = t.rope->Particles();
-    Vec3 a, b;
-    LaunchAndTakeAway(t, a, b);
+    LaunchAndTakeAway(t);
     Abruptness abrupt;
     float swinging = 0, easing = 0;
     int steps = 0;
@@ -135,14 +145,14 @@ TEST_F(RopeSleep, AFreeRopeEasesIntoItsRestShapeAndSleeps) {
     }
     ASSERT_TRUE(t.rope->Asleep());
     EXPECT_GT(easing, 0.0f) << "it was eased";
-    EXPECT_LT(steps, 75) << "a free rope settles within 1.5 s of a launch";
+    EXPECT_LT(steps, 60) << "a free rope settles within 1.3 s of a launch";
     EXPECT_LE(easing, swinging) << "the ease moves the rope no more abruptly than its swing";
     EXPECT_EQ(MaxDistance(rest, t.rope->Particles()), 0.0f) << "at rest exactly, not bent";
 }
 
 // A ball dropped onto a rope being eased is caught as by a swinging rope: the rope is handed back to
-// the solver without a jump, holds the ball on its upper side and brings it to rest where the rope
-// that was never eased does.
+// the solver without a jump before the ball arrives, holds the ball on its upper side and brings it to
+// rest in its dent, about where the rope that was never eased does.
 TEST_F(RopeSleep, BallDroppedDuringTheEaseIsCaughtAsByAnAwakeRope) {
     for (float x : {-0.7f, 0.0f, 0.4f}) {
         SCOPED_TRACE(x);
@@ -154,8 +164,7 @@ TEST_F(RopeSleep, BallDroppedDuringTheEaseIsCaughtAsByAnAwakeRope) {
             rig::Solver()->SetRopeEaseTime(eases ? 0.25f : 0.0f);
             rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
             rig::Step(30);
-            Vec3 a, b;
-            LaunchAndTakeAway(t, a, b);
+            LaunchAndTakeAway(t);
             if (eases) {
                 while (!t.rope->Easing() && easeAt < 200) {
                     rig::Step();
@@ -186,11 +195,34 @@ TEST_F(RopeSleep, BallDroppedDuringTheEaseIsCaughtAsByAnAwakeRope) {
             }
             EXPECT_TRUE(t.rope->IsTouching(ball));
             EXPECT_LT(ball->Velocity().Length(), 0.01f) << "at rest after 3 s";
+            EXPECT_GT(rig::Gap(*t.rope, ball->Position()), -0.01f) << "sank into the rope";
             rests[eases] = ball->Position();
         }
-        // Within 1 cm: the ball is held where it first creeps slower than the solver's sleep speed.
-        EXPECT_LT((rests[0] - rests[1]).Length(), 0.01f);
+        // Within 5 cm: the never-eased rope met the ball swinging up to 0.25 off its rest, and a ball
+        // dropped off the middle rolls to where it first creeps slower than the solver's sleep speed.
+        EXPECT_LT((rests[0] - rests[1]).Length(), 0.05f);
     }
+}
+
+// A rope out of every ball's reach swings the same whatever balls elsewhere do: a fast ball takes more
+// substeps only for the ropes it can reach.
+TEST_F(RopeSleep, AFreeRopeSwingsTheSameWhateverBallsElsewhereDo) {
+    std::vector<Vec3> shapes[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        hoptest::LoadEmptyScene(dir_);
+        Physics::SetGravity({0, -25, 0});
+        rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+        rig::MakeTrampoline({0, 8, 0});
+        rig::Step(30);
+        LaunchAndTakeAway(t);
+        if (fast) rig::MakeBall({0, 9.5f, 0})->SetVelocity({0, -60, 0});
+        for (int i = 0; i < 10; ++i) {
+            rig::Step();
+            ASSERT_FALSE(t.rope->Asleep() || t.rope->Easing()) << "still swinging";
+            shapes[fast].insert(shapes[fast].end(), t.rope->Particles().begin(), t.rope->Particles().end());
+        }
+    }
+    EXPECT_EQ(MaxDistance(shapes[0], shapes[1]), 0.0f);
 }
 
 }  // namespace
