@@ -13,6 +13,17 @@ namespace Root::Scripts::Control {
 HOP_REGISTER_COMPONENT(RopeLine);
 
 namespace {
+// The last rope line written: another line of the same rope in the same frame (its outline, drawn right
+// after it) takes the same points.
+struct Written {
+    const hop::Rope* rope = nullptr;
+    hop::Ref<hop::LineRenderer> line;
+    int64_t frame = -1;
+    float fraction = 0;
+    bool copied = true;
+};
+Written s_written;
+
 bool SameBits(const std::vector<hop::Vec3>& a, const std::vector<hop::Vec3>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(hop::Vec3)) == 0;
 }
@@ -40,8 +51,16 @@ void RopeLine::OnLateFrame() {
     // copied again), writing it again changes nothing.
     const bool still = SameBits(r->StepStartParticles(), r->Particles());
     if (still && (fraction >= 1 || !_copied) && SameBits(line->points, r->Particles())) return;
+    const hop::LineRenderer* before = s_written.line.Get();
+    if (before && before != line && s_written.rope == r && s_written.frame == hop::Time::FrameCount() &&
+        s_written.fraction == fraction && before->points.size() == r->Particles().size()) {
+        line->points.assign(before->points.begin(), before->points.end());
+        _copied = s_written.copied;
+        return;
+    }
     r->DrawnParticles(fraction, line->points);
     _copied = !still || fraction >= 1;  // a moved rope may have been copied (it jumped)
+    s_written = {r, line, hop::Time::FrameCount(), fraction, _copied};
 }
 
 }  // namespace Root::Scripts::Control

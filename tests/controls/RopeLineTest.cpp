@@ -79,6 +79,18 @@ TEST_F(RopeLineTest, DrawnWhereItIsAfterARebuildOrAJump) {
     ExpectDrawnAsItIs();
 }
 
+TEST_F(RopeLineTest, ASecondLineOfTheRopeHoldsTheSamePointsEveryFrame) {
+    GameObject* outline = rig::S().CreateObject("Outline", &line_->GetGameObject()->GetTransform());
+    auto* second = outline->AddComponent<LineRenderer>();
+    outline->AddComponent<RopeLine>();
+    for (float dt : {0.03f, 0.005f, 0.03f}) {
+        Pull(1);
+        Engine::Frame(dt);
+        ASSERT_EQ(second->points.size(), line_->points.size());
+        for (size_t i = 0; i < second->points.size(); ++i) EXPECT_EQ(second->points[i], line_->points[i]) << i;
+    }
+}
+
 TEST_F(RopeLineTest, AStillRopeIsDrawnWhereItIsAlsoAfterItsLineWasChanged) {
     for (int i = 0; i < 600 && !t_.rope->Asleep(); ++i) Engine::Frame(0.03f);
     ASSERT_TRUE(t_.rope->Asleep());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -635,7 +636,9 @@ void TweenSystem::Release(uint32_t index) {
     std::vector<float> lengths = std::move(r.lengths);
     std::vector<uint32_t> children = std::move(r.children);
     const uint32_t gen = r.gen + 1;
-    r = Record{};
+    // A fresh record in the slot, made in place (cheaper than assigning one: no temporary to move from).
+    r.~Record();
+    new (&r) Record();
     r.gen = gen == 0 ? 1 : gen;
     waypoints.clear();
     samples.clear();
