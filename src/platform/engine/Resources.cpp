@@ -164,11 +164,18 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
     }
     std::shared_ptr<Asset> a = make();
     std::string file = FilePath(path, a->Extension());
-    const FileStamp stamp = StampOf(file);
-    if (!stamp.regular) return nullptr;
+    // Only a fresh load compares stamps later, so only it takes one before the read (a stat); an entry
+    // without one is read again by the first fresh load that asks for it.
+    FileStamp stamp;
+    if (fresh) {
+        stamp = StampOf(file);
+        if (!stamp.regular) return nullptr;
+    }
     std::string error;
     a->path_ = std::string(path);
     if (!a->LoadFile(file, error)) {
+        // What is not there (or not a plain file) gives null without a message: the caller decides.
+        if (!fresh && !StampOf(file).regular) return nullptr;
         c.lastError = error;
         Log::Error("Asset not loaded: " + error);
         return nullptr;

@@ -150,6 +150,21 @@ TEST_F(ResourcesTest, ReadFileRefusesWhatIsNotAPlainFileOfSaneSize) {
     EXPECT_FALSE(ReadTextFile(dir_.File("small.txt"), out));
 }
 
+// A plain load takes no stamp of its file (only fresh loads compare them): a fresh load of what a plain
+// load read gives the file as it is now.
+TEST_F(ResourcesTest, AFreshLoadAfterAPlainOneReadsTheFileAsItIsNow) {
+    dir_.Write("Tune.json", R"({"power": 1})");
+    ASSERT_TRUE(Resources::Load<Tune>("Tune"));
+    EXPECT_EQ(Resources::Load<Tune>("Tune")->power, 1);
+    dir_.Write("Tune.json", R"({"power": 2})");  // the same size, within the same second
+    auto fresh = Resources::LoadFresh<Tune>("Tune");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->power, 2);
+    EXPECT_EQ(Resources::Load<Tune>("Tune"), fresh) << "the fresh read is the one kept";
+    dir_.Write("Tune.json", R"({"power": 3})");
+    EXPECT_EQ(Resources::LoadFresh<Tune>("Tune")->power, 3) << "a file changed within its clock's tick is read again";
+}
+
 // A file can hold more than its size said when it was opened (it grew, or the system gives no size, as
 // for /proc's files): the rest is read too, still held to the limit.
 TEST_F(ResourcesTest, ReadFileReadsPastTheSizeItWasGivenUpToTheLimit) {
