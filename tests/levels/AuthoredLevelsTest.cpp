@@ -26,7 +26,8 @@ protected:
 std::set<std::string> BuilderIds() {
     std::set<std::string> ids;
     auto t = hop::Resources::Load<hop::Template>("templates/LevelBuilder");
-    for (const auto& c : t->Tree().root["components"])
+    hop::Json root = hop::ToJson(t->Tree().Root());
+    for (const auto& c : root["components"])
         if (c["type"] == "ConfigBuilderManager")
             for (const auto& p : c["itemList"])
                 ids.insert(p.get<std::string>().substr(std::string("templates/items/").size()));
@@ -100,7 +101,8 @@ TEST_F(AuthoredLevelsTest, TheFortyLevelsUseEveryTemplateAndMotionAndStandInTheP
 
     // Past the last level the builder draws from its custom list: authored levels, two at least.
     auto t = hop::Resources::Load<hop::Template>("templates/LevelBuilder");
-    for (const auto& c : t->Tree().root["components"])
+    hop::Json root = hop::ToJson(t->Tree().Root());
+    for (const auto& c : root["components"])
         if (c["type"] == "ConfigBuilderManager") {
             const auto list = c["customLevelList"].get<std::vector<int>>();
             EXPECT_GE(list.size(), 2u);

@@ -6,14 +6,14 @@ namespace hop {
 
 bool ReadDataFile(const std::string& file, const FieldsFunction& fields, const std::string& notAnObject,
                   std::string& error, std::vector<UnknownDataKey>* unknown) {
-    Json j;
+    JsonDoc j;
     if (!LoadJsonFile(file, j, error)) return false;
-    if (!j.is_object()) {
+    if (!j.Root().IsObject()) {
         error = file + ": " + notAnObject;
         return false;
     }
     try {
-        JsonReader r(j, file);
+        JsonReader r(j.Root(), file);
         if (unknown) r.TrackUnknownKeys();
         fields(r);
         if (unknown) *unknown = r.UnknownKeysFound();
@@ -25,10 +25,10 @@ bool ReadDataFile(const std::string& file, const FieldsFunction& fields, const s
 }
 
 bool ReadRecordText(const std::string& text, const FieldsFunction& fields, std::vector<std::string>& badFields) {
-    Json j;
+    JsonDoc j;
     std::string error;
-    if (!ParseJson(text, j, error) || !j.is_object()) return false;
-    JsonReader r(j, "record");
+    if (!ParseJson(text, j, error) || !j.Root().IsObject()) return false;
+    JsonReader r(j.Root(), "record");
     r.ReadFieldByField(&badFields);
     try {
         fields(r);

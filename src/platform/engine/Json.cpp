@@ -1,14 +1,18 @@
 #include "platform/engine/Json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/Resources.h"
 
 namespace hop {
 
-static std::string LineAndColumn(const std::string& text, size_t pos) {
+static std::string LineAndColumn(std::string_view text, size_t pos) {
     pos = std::min(pos, text.size());
     size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
     size_t lineStart = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
@@ -16,42 +20,516 @@ static std::string LineAndColumn(const std::string& text, size_t pos) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// The parser's message without its "[json.exception...] " prefix.
-static std::string Reason(const Json::exception& e) {
-    std::string what = e.what();
-    if (what.rfind("[json.exception.", 0) == 0) {
-        size_t end = what.find("] ");
-        if (end != std::string::npos) what = what.substr(end + 2);
-    }
-    if (what.rfind("parse error", 0) == 0) {
-        size_t colon = what.find(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-    }
-    return what;
+// ---- the parser ----
+
+// Fills a JsonDoc: the parser's and FromJson's way in.
+class JsonDocBuilder {
+public:
+    explicit JsonDocBuilder(JsonDoc& doc) : d_(doc) {}
+    std::vector<JsonNode>& Nodes() { return d_.nodes_; }
+    std::vector<JsonMember>& Members() { return d_.members_; }
+    std::string& Chars() { return d_.chars_; }
+
+protected:
+    JsonDoc& d_;
+};
+
+namespace {
+
+// Lists and objects nested deeper than this are refused: readers of the document recurse.
+constexpr size_t kMaxDepth = 512;
+
+std::string Describe(const char* p, const char* end) {
+    if (p >= end) return "end of the text";
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7f) return std::string("'") + *p + "'";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+    return buf;
 }
 
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        error = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + Reason(e);
-    } catch (const Json::exception& e) {
-        // A number too large for a double ("number overflow parsing '1e400'"): the parser gives no
-        // place, so the first occurrence of the quoted token stands for it.
-        std::string what = Reason(e);
-        size_t q = what.find('\'');
-        size_t q2 = q == std::string::npos ? q : what.find('\'', q + 1);
-        size_t at = q2 == std::string::npos ? std::string::npos : text.find(what.substr(q + 1, q2 - q - 1));
-        error = (at == std::string::npos ? std::string() : LineAndColumn(text, at) + ": ") + what;
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The length of the well-formed UTF-8 sequence at p (0 when it is not one).
+size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+    const unsigned c = p[0];
+    size_t n;
+    unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c == 0xE0) n = 3, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) n = 3;
+    else if (c == 0xED) n = 3, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) n = 3;
+    else if (c == 0xF0) n = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else if (c == 0xF4) n = 4, hi = 0x8F;
+    else return 0;
+    if (static_cast<size_t>(end - p) < n) return 0;
+    if (p[1] < lo || p[1] > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return n;
+}
+
+void PutUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-    out = Json();
+}
+
+struct ParseFailure {
+    const char* at;
+    std::string what;
+};
+
+class Parser : public JsonDocBuilder {
+public:
+    Parser(std::string_view text, JsonDoc& doc)
+        : JsonDocBuilder(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    // Throws ParseFailure.
+    void Run() {
+        d_.Clear();
+        Nodes().reserve(std::max<size_t>(16, static_cast<size_t>(end_ - p_) / 6));
+        Chars().reserve(static_cast<size_t>(end_ - p_) / 2);
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a UTF-8 byte order mark
+        Space();
+        for (;;) {
+            uint32_t v = Value();
+            // The value is done: it ends its containers while they close.
+            for (;;) {
+                if (open_.empty()) {
+                    Space();
+                    if (p_ != end_) Fail(p_, "unexpected " + Describe(p_, end_) + " after the end of the value");
+                    return;
+                }
+                Open& o = open_.back();
+                pending_.back().value = v;
+                Space();
+                const char close = o.object ? '}' : ']';
+                if (p_ < end_ && *p_ == ',') {
+                    ++p_;
+                    Space();
+                    Member(o.object);
+                    break;
+                }
+                if (p_ < end_ && *p_ == close) {
+                    ++p_;
+                    v = Close();
+                    continue;
+                }
+                Fail(p_, "unexpected " + Describe(p_, end_) + "; expected ',' or '" + close + "'");
+            }
+        }
+    }
+
+private:
+    struct Open {
+        uint32_t node;
+        uint32_t first;  // its first member in pending_
+        bool object;
+    };
+
+    [[noreturn]] void Fail(const char* at, std::string what) { throw ParseFailure{at, std::move(what)}; }
+
+    void Space() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    uint32_t NewNode(JsonKind kind) {
+        if (Nodes().size() >= UINT32_MAX) Fail(p_, "too many values");
+        Nodes().push_back({});
+        Nodes().back().kind = kind;
+        return static_cast<uint32_t>(Nodes().size() - 1);
+    }
+
+    // A new member of the innermost list or object; an object's starts with its key and ':'.
+    void Member(bool object) {
+        JsonMember m;
+        if (object) {
+            if (p_ >= end_ || *p_ != '"') Fail(p_, "unexpected " + Describe(p_, end_) + "; expected a key in quotes");
+            String(m.key, m.keyLength);
+            Space();
+            if (p_ >= end_ || *p_ != ':') Fail(p_, "unexpected " + Describe(p_, end_) + "; expected ':' after the key");
+            ++p_;
+            Space();
+        }
+        pending_.push_back(m);
+    }
+
+    // Parses one value; a list or object is opened and its first member begun (its value is next).
+    uint32_t Value() {
+        for (;;) {
+            if (p_ >= end_) Fail(p_, "unexpected end of the text; expected a value");
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                const bool object = c == '{';
+                if (open_.size() >= kMaxDepth)
+                    Fail(p_, "lists and objects nested deeper than " + std::to_string(kMaxDepth));
+                const uint32_t n = NewNode(object ? JsonKind::Object : JsonKind::Array);
+                ++p_;
+                open_.push_back({n, static_cast<uint32_t>(pending_.size()), object});
+                Space();
+                if (p_ < end_ && *p_ == (object ? '}' : ']')) {
+                    ++p_;
+                    return Close();
+                }
+                Member(object);
+                continue;
+            }
+            if (c == '"') {
+                const uint32_t n = NewNode(JsonKind::String);
+                uint32_t at, length;
+                String(at, length);
+                Nodes()[n].at = at;
+                Nodes()[n].size = length;
+                return n;
+            }
+            if (c == '-' || Digit(c)) return Number();
+            return Literal();
+        }
+    }
+
+    // Closes the innermost list or object: its members go to the document side by side.
+    uint32_t Close() {
+        const Open o = open_.back();
+        open_.pop_back();
+        if (o.object) Deduplicate(o.first);
+        const auto first = pending_.begin() + o.first;
+        JsonNode& node = Nodes()[o.node];
+        node.at = static_cast<uint32_t>(Members().size());
+        node.size = static_cast<uint32_t>(pending_.end() - first);
+        Members().insert(Members().end(), first, pending_.end());
+        pending_.resize(o.first);
+        return o.node;
+    }
+
+    bool SameKey(const JsonMember& a, const JsonMember& b) {
+        const std::string& c = Chars();
+        return a.keyLength == b.keyLength && std::memcmp(c.data() + a.key, c.data() + b.key, a.keyLength) == 0;
+    }
+
+    // A key given again gives its first place the value given last, and is dropped.
+    void Deduplicate(uint32_t from) {
+        const size_t n = pending_.size() - from;
+        if (n < 2) return;
+        const JsonMember* m = pending_.data() + from;
+        bool any = false;
+        if (n <= 32) {
+            for (size_t j = 1; j < n && !any; ++j)
+                for (size_t i = 0; i < j && !any; ++i) any = SameKey(m[i], m[j]);
+        } else {
+            std::vector<std::string_view> keys(n);
+            for (size_t i = 0; i < n; ++i) keys[i] = {Chars().data() + m[i].key, m[i].keyLength};
+            std::sort(keys.begin(), keys.end());
+            any = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+        }
+        if (!any) return;
+        std::vector<JsonMember> kept;
+        for (size_t j = 0; j < n; ++j) {
+            auto same = std::find_if(kept.begin(), kept.end(), [&](const JsonMember& k) { return SameKey(k, m[j]); });
+            if (same != kept.end()) same->value = m[j].value;
+            else kept.push_back(m[j]);
+        }
+        pending_.resize(from);
+        pending_.insert(pending_.end(), kept.begin(), kept.end());
+    }
+
+    // A quoted text at p_, decoded into the character store with a NUL after it.
+    void String(uint32_t& at, uint32_t& length) {
+        std::string& out = Chars();
+        const char* open = p_++;
+        if (out.size() >= UINT32_MAX - static_cast<size_t>(end_ - begin_)) Fail(open, "too much text");
+        const size_t start = out.size();
+        for (;;) {
+            const char* q = p_;
+            while (q < end_) {
+                const auto c = static_cast<unsigned char>(*q);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++q;
+            }
+            out.append(p_, q);
+            p_ = q;
+            if (p_ >= end_) Fail(open, "a text that never ends (its closing '\"' is missing)");
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                break;
+            }
+            if (c < 0x20)
+                Fail(p_, "control character " + Describe(p_, end_) + " in a text (write it as an escape, \\n)");
+            if (c >= 0x80) {
+                const size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(p_),
+                                            reinterpret_cast<const unsigned char*>(end_));
+                if (!n) Fail(p_, "ill-formed UTF-8 " + Describe(p_, end_) + " in a text");
+                out.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            Escape(out);
+        }
+        at = static_cast<uint32_t>(start);
+        length = static_cast<uint32_t>(out.size() - start);
+        out.push_back('\0');
+    }
+
+    void Escape(std::string& out) {
+        const char* at = p_++;
+        if (p_ >= end_) Fail(at, "a text that never ends (its closing '\"' is missing)");
+        const char e = *p_++;
+        switch (e) {
+            case '"':
+                out += '"';
+                return;
+            case '\\':
+                out += '\\';
+                return;
+            case '/':
+                out += '/';
+                return;
+            case 'b':
+                out += '\b';
+                return;
+            case 'f':
+                out += '\f';
+                return;
+            case 'n':
+                out += '\n';
+                return;
+            case 'r':
+                out += '\r';
+                return;
+            case 't':
+                out += '\t';
+                return;
+            case 'u':
+                break;
+            default:
+                Fail(at, "unknown escape '\\" + std::string(1, e) + "' in a text");
+        }
+        uint32_t cp = Code(at);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) Fail(at, "\\u escape of a low surrogate without a high one before it");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                Fail(at, "\\u escape of a high surrogate without a low one (\\uDC00 to \\uDFFF) after it");
+            const char* low = p_;
+            p_ += 2;
+            const uint32_t lo = Code(low);
+            if (lo < 0xDC00 || lo > 0xDFFF)
+                Fail(low, "\\u escape of a high surrogate without a low one (\\uDC00 to \\uDFFF) after it");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+        }
+        PutUtf8(out, cp);
+    }
+
+    // The four hex digits after "\u".
+    uint32_t Code(const char* escape) {
+        if (end_ - p_ < 4) Fail(escape, "\\u escape without four hex digits");
+        uint32_t cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = Hex(p_[i]);
+            if (h < 0) Fail(escape, "\\u escape without four hex digits");
+            cp = cp << 4 | static_cast<uint32_t>(h);
+        }
+        p_ += 4;
+        return cp;
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? : a whole number that fits 64 bits is kept whole
+    // (unsigned unless negative), any other as a double.
+    uint32_t Number() {
+        const char* s = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ >= end_ || !Digit(*p_)) Fail(s, "invalid number; expected a digit after '-'");
+        if (*p_ == '0') ++p_;
+        else
+            while (p_ < end_ && Digit(*p_)) ++p_;
+        bool whole = true;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (p_ >= end_ || !Digit(*p_)) Fail(s, "invalid number; expected a digit after '.'");
+            while (p_ < end_ && Digit(*p_)) ++p_;
+            whole = false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ >= end_ || !Digit(*p_)) Fail(s, "invalid number; expected a digit in the exponent");
+            while (p_ < end_ && Digit(*p_)) ++p_;
+            whole = false;
+        }
+        const uint32_t n = NewNode(JsonKind::Float);
+        JsonNode& node = Nodes()[n];
+        if (whole) {
+            if (negative) {
+                int64_t i;
+                if (std::from_chars(s, p_, i).ec == std::errc()) {
+                    node.kind = JsonKind::Integer;
+                    node.number.i = i;
+                    return n;
+                }
+            } else {
+                uint64_t u;
+                if (std::from_chars(s, p_, u).ec == std::errc()) {
+                    node.kind = JsonKind::Unsigned;
+                    node.number.u = u;
+                    return n;
+                }
+            }
+        }
+        double d = 0;
+        const auto r = std::from_chars(s, p_, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Beyond the double range, or below its smallest: strtod gives infinity or the nearest.
+            const std::string token(s, p_);
+            d = std::strtod(token.c_str(), nullptr);
+        }
+        if (!std::isfinite(d)) Fail(s, "number overflow parsing '" + std::string(s, p_) + "'");
+        node.number.d = d;
+        return n;
+    }
+
+    uint32_t Literal() {
+        static constexpr struct {
+            const char* text;
+            size_t length;
+            JsonKind kind;
+            bool flag;
+        } kLiterals[] = {
+            {"true", 4, JsonKind::Bool, true}, {"false", 5, JsonKind::Bool, false}, {"null", 4, JsonKind::Null, false}};
+        for (const auto& l : kLiterals)
+            if (static_cast<size_t>(end_ - p_) >= l.length && std::memcmp(p_, l.text, l.length) == 0) {
+                p_ += l.length;
+                const uint32_t n = NewNode(l.kind);
+                Nodes()[n].flag = l.flag;
+                return n;
+            }
+        const char c = *p_;
+        if (c == 't' || c == 'f' || c == 'n') Fail(p_, "invalid literal; expected true, false or null");
+        Fail(p_, "unexpected " + Describe(p_, end_) + "; expected a value");
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::vector<Open> open_;
+    std::vector<JsonMember> pending_;  // members of the open lists and objects, innermost last
+};
+
+class Converter : public JsonDocBuilder {
+public:
+    using JsonDocBuilder::JsonDocBuilder;
+    uint32_t Add(const Json& j) {
+        const uint32_t n = static_cast<uint32_t>(Nodes().size());
+        Nodes().push_back({});
+        JsonNode node;
+        switch (j.type()) {
+            case Json::value_t::boolean:
+                node.kind = JsonKind::Bool;
+                node.flag = j.get<bool>();
+                break;
+            case Json::value_t::number_unsigned:
+                node.kind = JsonKind::Unsigned;
+                node.number.u = j.get<uint64_t>();
+                break;
+            case Json::value_t::number_integer:
+                node.kind = JsonKind::Integer;
+                node.number.i = j.get<int64_t>();
+                break;
+            case Json::value_t::number_float:
+                node.kind = JsonKind::Float;
+                node.number.d = j.get<double>();
+                break;
+            case Json::value_t::string: {
+                node.kind = JsonKind::String;
+                const std::string& t = j.get_ref<const std::string&>();
+                node.at = Text(t);
+                node.size = static_cast<uint32_t>(t.size());
+                break;
+            }
+            case Json::value_t::array:
+            case Json::value_t::object: {
+                const bool object = j.is_object();
+                node.kind = object ? JsonKind::Object : JsonKind::Array;
+                std::vector<JsonMember> members;
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    JsonMember m;
+                    if (object) {
+                        m.key = Text(it.key());
+                        m.keyLength = static_cast<uint32_t>(it.key().size());
+                    }
+                    m.value = Add(*it);
+                    members.push_back(m);
+                }
+                node.at = static_cast<uint32_t>(Members().size());
+                node.size = static_cast<uint32_t>(members.size());
+                Members().insert(Members().end(), members.begin(), members.end());
+                break;
+            }
+            default:
+                break;
+        }
+        Nodes()[n] = node;
+        return n;
+    }
+
+private:
+    uint32_t Text(const std::string& t) {
+        const uint32_t at = static_cast<uint32_t>(Chars().size());
+        Chars() += t;
+        Chars().push_back('\0');
+        return at;
+    }
+};
+
+}  // namespace
+
+JsonValue JsonValue::Find(std::string_view key) const {
+    if (!node_ || node_->kind != JsonKind::Object) return {};
+    const JsonMember* m = doc_->members_.data() + node_->at;
+    const char* chars = doc_->chars_.data();
+    for (uint32_t i = 0; i < node_->size; ++i)
+        if (m[i].keyLength == key.size() && std::memcmp(chars + m[i].key, key.data(), key.size()) == 0)
+            return {doc_, &doc_->nodes_[m[i].value]};
+    return {};
+}
+
+bool ParseJson(std::string_view text, JsonDoc& out, std::string& error) {
+    Parser parser(text, out);
+    try {
+        parser.Run();
+        return true;
+    } catch (const ParseFailure& f) {
+        error = LineAndColumn(text, static_cast<size_t>(f.at - text.data())) + ": " + f.what;
+    }
+    out.Clear();
     return false;
 }
 
-bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
+bool LoadJsonFile(const std::string& file, JsonDoc& out, std::string& error) {
     std::string text, why;
     if (ReadFile(file, text, why) != ReadResult::Ok) {
+        out.Clear();
         error = file + ": cannot be read (" + why + ")";
         return false;
     }
@@ -59,6 +537,60 @@ bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
         error = file + ": " + error;
         return false;
     }
+    return true;
+}
+
+Json ToJson(JsonValue v) {
+    if (!v) return Json();
+    switch (v.Kind()) {
+        case JsonKind::Null:
+            return Json();
+        case JsonKind::Bool:
+            return Json(v.Bool());
+        case JsonKind::Unsigned:
+            return Json(v.Unsigned());
+        case JsonKind::Integer:
+            return Json(v.Int());
+        case JsonKind::Float:
+            return Json(v.Double());
+        case JsonKind::String:
+            return Json(std::string(v.Text()));
+        case JsonKind::Array: {
+            Json a = Json::array();
+            for (size_t i = 0; i < v.Size(); ++i) a.push_back(ToJson(v[i]));
+            return a;
+        }
+        case JsonKind::Object: {
+            Json o = Json::object();
+            for (size_t i = 0; i < v.Size(); ++i) o[std::string(v.Key(i))] = ToJson(v[i]);
+            return o;
+        }
+    }
+    return Json();
+}
+
+void FromJson(const Json& j, JsonDoc& out) {
+    out.Clear();
+    Converter(out).Add(j);
+}
+
+bool ParseJson(std::string_view text, Json& out, std::string& error) {
+    JsonDoc doc;
+    if (!ParseJson(text, doc, error)) {
+        out = Json();
+        return false;
+    }
+    out = ToJson(doc.Root());
+    return true;
+}
+
+bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
+    JsonDoc doc;
+    if (!LoadJsonFile(file, doc, error)) {
+        out = Json();
+        return false;
+    }
+    out = ToJson(doc.Root());
     return true;
 }
 
@@ -74,13 +606,13 @@ static std::string EscapePointerToken(const std::string& s) {
     return r;
 }
 
-JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs, GameObject* owner,
+JsonReader::JsonReader(JsonValue root, std::string where, std::vector<PendingRef>* refs, GameObject* owner,
                        std::string pointer)
     : FieldVisitor(Mode::Load), pointer_(std::move(pointer)), where_(std::move(where)), refs_(refs), owner_(owner) {
-    Push(&root, nullptr, -1);
+    Push(root, nullptr, -1);
 }
 
-JsonReader::Frame& JsonReader::Push(const Json* node, const char* key, ptrdiff_t index) {
+JsonReader::Frame& JsonReader::Push(JsonValue node, const char* key, ptrdiff_t index) {
     if (depth_ == stack_.size()) stack_.emplace_back();
     Frame& f = stack_[depth_++];
     f.node = node;
@@ -119,24 +651,24 @@ void JsonReader::Throw(const char* name, const std::string& what) const { throw 
 void JsonReader::Fail(const std::string& message) { Throw(nullptr, message); }
 void JsonReader::FailAt(const char* name, const std::string& message) { Throw(name, message); }
 
-const Json* JsonReader::Child(const char* name) {
+JsonValue JsonReader::Child(const char* name) {
     Frame& f = Top();
     if (!name) return f.node;  // array element: the frame is the element itself
-    if (!f.node->is_object()) return nullptr;
+    if (!f.node.IsObject()) return {};
     if (!f.keyBitsMade) {
         f.keyBits = 0;
-        for (auto k = f.node->begin(); k != f.node->end(); ++k) f.keyBits |= KeyBit(k.key().c_str());
+        for (size_t k = 0; k < f.node.Size(); ++k) f.keyBits |= KeyBit(f.node.CKey(k));
         f.keyBitsMade = true;
     }
-    if (!(f.keyBits & KeyBit(name))) return nullptr;
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    f.used.push_back(&*it);
-    if (it->is_null()) {
+    if (!(f.keyBits & KeyBit(name))) return {};
+    JsonValue v = f.node.Find(name);
+    if (!v) return {};
+    f.used.push_back(v.Node());
+    if (v.IsNull()) {
         if (badFields_) Throw(name, "null");
-        return nullptr;
+        return {};
     }
-    return &*it;
+    return v;
 }
 
 template <class F>
@@ -151,16 +683,16 @@ void JsonReader::Guard(const char* name, F&& read) {
 
 void JsonReader::Value(const char* name, bool& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
-        if (!j->is_boolean()) Throw(name, "expected true or false");
-        v = j->get<bool>();
+        if (!j.IsBool()) Throw(name, "expected true or false");
+        v = j.Bool();
     });
 }
 
 // A JSON number as a float: false when it lies beyond the float range (it would become infinity).
-static bool ToFloat(const Json& j, float& out) {
-    double d = j.get<double>();
+static bool ToFloat(JsonValue j, float& out) {
+    double d = j.Double();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = static_cast<float>(d);
     return true;
@@ -168,34 +700,34 @@ static bool ToFloat(const Json& j, float& out) {
 
 template <class F>
 void JsonReader::Number(const char* name, F& v) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return;
-    if (!j->is_number()) Throw(name, "expected a number");
+    if (!j.IsNumber()) Throw(name, "expected a number");
     if constexpr (std::is_integral_v<F>) {
         // Range first: converting a number that does not fit is undefined.
         constexpr double lo = static_cast<double>(std::numeric_limits<F>::min());
         constexpr double hi = -lo;  // 2^(bits-1), one past the largest value
-        if (j->is_number_float()) {
+        if (j.IsFloat()) {
             if (badFields_) Throw(name, "expected a whole number");
-            double d = j->get<double>();
+            double d = j.Double();
             if (!(d >= lo && d < hi)) Throw(name, "number out of range");
             if (d != std::trunc(d)) Throw(name, "expected a whole number");
             v = static_cast<F>(d);
-        } else if (j->is_number_unsigned()) {
-            uint64_t u = j->get<uint64_t>();
+        } else if (j.IsUnsigned()) {
+            uint64_t u = j.Unsigned();
             if (u > static_cast<uint64_t>(std::numeric_limits<F>::max())) Throw(name, "number out of range");
             v = static_cast<F>(u);
         } else {
-            int64_t i = j->get<int64_t>();
+            int64_t i = j.Int();
             if (i < static_cast<int64_t>(std::numeric_limits<F>::min()) ||
                 i > static_cast<int64_t>(std::numeric_limits<F>::max()))
                 Throw(name, "number out of range");
             v = static_cast<F>(i);
         }
     } else if constexpr (std::is_same_v<F, float>) {
-        if (!ToFloat(*j, v)) Throw(name, "number out of range");
+        if (!ToFloat(j, v)) Throw(name, "number out of range");
     } else {
-        v = j->get<double>();
+        v = j.Double();
     }
 }
 
@@ -214,26 +746,26 @@ void JsonReader::Value(const char* name, double& v) {
 
 void JsonReader::Value(const char* name, std::string& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
-        if (!j->is_string()) Throw(name, "expected a text");
-        v = j->get<std::string>();
+        if (!j.IsString()) Throw(name, "expected a text");
+        v = j.Text();
     });
 }
 
 enum class FloatList { Ok, Shape, Range };
 
-static FloatList ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, size_t& n) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN) return FloatList::Shape;
-    n = j.size();
+static FloatList ReadFloats(JsonValue j, float* out, size_t minN, size_t maxN, size_t& n) {
+    if (!j.IsArray() || j.Size() < minN || j.Size() > maxN) return FloatList::Shape;
+    n = j.Size();
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return FloatList::Shape;
+        if (!j[i].IsNumber()) return FloatList::Shape;
         if (!ToFloat(j[i], out[i])) return FloatList::Range;
     }
     return FloatList::Ok;
 }
 
-void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n,
+void JsonReader::Floats(const char* name, JsonValue j, float* out, size_t minN, size_t maxN, size_t& n,
                         const char* shape) {
     switch (ReadFloats(j, out, minN, maxN, n)) {
         case FloatList::Ok:
@@ -247,98 +779,97 @@ void JsonReader::Floats(const char* name, const Json& j, float* out, size_t minN
 
 void JsonReader::Value(const char* name, Vec2& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
         float f[2];
         size_t n;
-        Floats(name, *j, f, 2, 2, n, "expected [x, y]");
+        Floats(name, j, f, 2, 2, n, "expected [x, y]");
         v = {f[0], f[1]};
     });
 }
 
 void JsonReader::Value(const char* name, Vec3& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
         float f[3] = {0, 0, 0};
         size_t n;
-        Floats(name, *j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
+        Floats(name, j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
         v = {f[0], f[1], f[2]};
     });
 }
 
 void JsonReader::Value(const char* name, Quat& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
         float f[4] = {0, 0, 0, 0};
         size_t n;
-        if (j->is_number()) {
+        if (j.IsNumber()) {
             float z;
-            if (!ToFloat(*j, z)) Throw(name, "number out of range");
+            if (!ToFloat(j, z)) Throw(name, "number out of range");
             v = Quat::Euler(0, 0, z);
             return;
         }
-        Floats(name, *j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
+        Floats(name, j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
         v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
     });
 }
 
 void JsonReader::Value(const char* name, Color& v) {
     Guard(name, [&] {
-        const Json* j = Child(name);
+        const JsonValue j = Child(name);
         if (!j) return;
-        if (j->is_string()) {
-            if (!Color::FromHex(j->get<std::string>().c_str(), v))
-                Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        if (j.IsString()) {
+            if (!Color::FromHex(j.CText(), v)) Throw(name, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
             return;
         }
         float f[4] = {1, 1, 1, 1};
         size_t n;
-        Floats(name, *j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
+        Floats(name, j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
         v = {f[0], f[1], f[2], f[3]};
     });
 }
 
 void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const> names) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return;
-    if (j->is_number()) {
+    if (j.IsNumber()) {
         Number(name, v);
         return;
     }
     std::string list;
     for (const char* n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    if (!j->is_string()) Throw(name, "expected one of " + list + " (or its number)");
-    const std::string& given = j->get_ref<const std::string&>();
+    if (!j.IsString()) Throw(name, "expected one of " + list + " (or its number)");
+    const std::string_view given = j.Text();
     for (size_t i = 0; i < names.size(); ++i)
         if (given == names[i]) {
             v = static_cast<int32_t>(i);
             return;
         }
-    Throw(name, "unknown name \"" + given + "\"; expected one of " + list);
+    Throw(name, "unknown name \"" + std::string(given) + "\"; expected one of " + list);
 }
 
 void JsonReader::ObjectRef(const char* name, RefSlot slot) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return;
-    if (!j->is_string()) Throw(name, "expected an object path such as \"../Pin\"");
+    if (!j.IsString()) Throw(name, "expected an object path such as \"../Pin\"");
     if (!refs_) Throw(name, "object references are not allowed here");
-    refs_->push_back({slot, j->get<std::string>(), owner_, Place(name)});
+    refs_->push_back({slot, std::string(j.Text()), owner_, Place(name)});
 }
 
 bool JsonReader::AssetPath(const char* name, std::string& path) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return false;
-    if (!j->is_string()) Throw(name, "expected an asset path such as \"templates/Coin\"");
-    path = j->get<std::string>();
+    if (!j.IsString()) Throw(name, "expected an asset path such as \"templates/Coin\"");
+    path = j.Text();
     return true;
 }
 
 bool JsonReader::BeginStruct(const char* name) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return false;
-    if (!j->is_object()) Throw(name, "expected an object { ... }");
+    if (!j.IsObject()) Throw(name, "expected an object { ... }");
     Frame& f = Push(j, name, -1);
     if (tracking_) {
         f.tracked = static_cast<int>(tracked_.size());
@@ -354,38 +885,38 @@ void JsonReader::EndStruct() {
 }
 
 bool JsonReader::BeginArray(const char* name, size_t& count) {
-    const Json* j = Child(name);
+    const JsonValue j = Child(name);
     if (!j) return false;
-    if (!j->is_array()) Throw(name, "expected a list [ ... ]");
-    count = j->size();
+    if (!j.IsArray()) Throw(name, "expected a list [ ... ]");
+    count = j.Size();
     Push(j, name, -1);
     return true;
 }
 
-void JsonReader::BeginElement(size_t index) {
-    const Json* element = &(*Top().node)[index];
-    Push(element, nullptr, static_cast<ptrdiff_t>(index));
-}
+void JsonReader::BeginElement(size_t index) { Push(Top().node[index], nullptr, static_cast<ptrdiff_t>(index)); }
 
 void JsonReader::EndElement() { --depth_; }
 void JsonReader::EndArray() { --depth_; }
 
-// Calls out(key) for each key of node found in neither list.
+// Calls out(key) for each key of node found in neither list, in the order of the keys' texts.
 template <class Out>
-static void EachUnused(const Json& node, const std::vector<const Json*>& used, const std::vector<std::string>& ignore,
+static void EachUnused(JsonValue node, const std::vector<const JsonNode*>& used, const std::vector<std::string>& ignore,
                        Out&& out) {
-    if (!node.is_object()) return;
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& k = it.key();
-        if (std::find(used.begin(), used.end(), &it.value()) != used.end()) continue;
+    if (!node.IsObject()) return;
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < node.Size(); ++i) {
+        if (std::find(used.begin(), used.end(), node[i].Node()) != used.end()) continue;
+        std::string k(node.Key(i));
         if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
-        out(k);
+        keys.push_back(std::move(k));
     }
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& k : keys) out(k);
 }
 
 void JsonReader::UnknownKeys(std::vector<std::string>& out, const std::vector<std::string>& ignore) const {
     const Frame& f = Top();
-    EachUnused(*f.node, f.used, ignore, [&](const std::string& k) { out.push_back(k); });
+    EachUnused(f.node, f.used, ignore, [&](const std::string& k) { out.push_back(k); });
 }
 
 void JsonReader::TrackUnknownKeys() {
@@ -401,10 +932,10 @@ std::vector<UnknownDataKey> JsonReader::UnknownKeysFound() const {
     for (size_t i = 0; i < tracked_.size(); ++i) {
         const Tracked& t = tracked_[i];
         // An object still being read has its asked-for keys on the stack.
-        const std::vector<const Json*>* used = &t.used;
+        const std::vector<const JsonNode*>* used = &t.used;
         for (size_t d = 0; d < depth_; ++d)
             if (stack_[d].tracked == static_cast<int>(i)) used = &stack_[d].used;
-        EachUnused(*t.node, *used, {}, [&](const std::string& k) {
+        EachUnused(t.node, *used, {}, [&](const std::string& k) {
             out.push_back({t.pointer.empty() ? "/" : t.pointer, k});
         });
     }

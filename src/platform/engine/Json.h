@@ -3,8 +3,10 @@
 // and tests'. Game code reads data through DataRead.h and Template.h; its targets refuse nlohmann's
 // headers, so this one does not compile there.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/DataRead.h"
@@ -14,9 +16,116 @@ namespace hop {
 
 using Json = nlohmann::json;
 
+// A parsed JSON text held flat, for the readers of data files: its values in one array, the members of
+// each list or object side by side in another, every text and key in one character store (each text
+// followed by a NUL). An object's keys stay in file order; a key given twice holds the last value given,
+// at the first one's place. Parsing allocates a few growing arrays, not a node per value.
+enum class JsonKind : uint8_t { Null, Bool, Unsigned, Integer, Float, String, Array, Object };
+
+struct JsonNode {
+    JsonKind kind = JsonKind::Null;
+    bool flag = false;  // a bool's value
+    uint32_t size = 0;  // a text's length, or the members of a list or object
+    uint32_t at = 0;    // a text's first character, or a list's or object's first member
+    union {
+        uint64_t u;
+        int64_t i;
+        double d;
+    } number{};
+};
+
+struct JsonMember {
+    uint32_t key = 0, keyLength = 0;  // an object's key in the character store
+    uint32_t value = 0;               // the member's node
+};
+
+class JsonDoc;
+
+// A value in a JsonDoc (empty: no value, as a key that is not there). Valid while the document lives.
+class JsonValue {
+public:
+    JsonValue() = default;
+    JsonValue(const JsonDoc* doc, const JsonNode* node) : doc_(doc), node_(node) {}
+    explicit operator bool() const { return node_ != nullptr; }
+    // The same node, whatever view it was reached through.
+    const JsonNode* Node() const { return node_; }
+    JsonKind Kind() const { return node_->kind; }
+    bool IsNull() const { return node_->kind == JsonKind::Null; }
+    bool IsBool() const { return node_->kind == JsonKind::Bool; }
+    bool IsNumber() const {
+        return node_->kind == JsonKind::Unsigned || node_->kind == JsonKind::Integer || node_->kind == JsonKind::Float;
+    }
+    // Written with a fraction or an exponent, or a whole number beyond 64 bits.
+    bool IsFloat() const { return node_->kind == JsonKind::Float; }
+    bool IsUnsigned() const { return node_->kind == JsonKind::Unsigned; }
+    bool IsString() const { return node_->kind == JsonKind::String; }
+    bool IsArray() const { return node_->kind == JsonKind::Array; }
+    bool IsObject() const { return node_->kind == JsonKind::Object; }
+    bool Bool() const { return node_->flag; }
+    // Any number as a double.
+    double Double() const {
+        return node_->kind == JsonKind::Float      ? node_->number.d
+               : node_->kind == JsonKind::Unsigned ? static_cast<double>(node_->number.u)
+                                                   : static_cast<double>(node_->number.i);
+    }
+    int64_t Int() const { return node_->number.i; }        // JsonKind::Integer (negative whole numbers)
+    uint64_t Unsigned() const { return node_->number.u; }  // JsonKind::Unsigned
+    inline std::string_view Text() const;
+    inline const char* CText() const;  // NUL-terminated (a text holding a NUL ends there)
+    // Members of a list or object (0 for other values).
+    size_t Size() const { return node_->kind == JsonKind::Array || node_->kind == JsonKind::Object ? node_->size : 0; }
+    // A list's element or an object's value, in order.
+    inline JsonValue operator[](size_t i) const;
+    inline std::string_view Key(size_t i) const;  // an object's i-th key
+    inline const char* CKey(size_t i) const;
+    // An object's value under key; empty when there is none, or this is no object.
+    JsonValue Find(std::string_view key) const;
+
+private:
+    const JsonDoc* doc_ = nullptr;
+    const JsonNode* node_ = nullptr;
+};
+
+class JsonDoc {
+public:
+    // The top value; empty before a successful parse.
+    JsonValue Root() const { return nodes_.empty() ? JsonValue() : JsonValue(this, nodes_.data()); }
+    void Clear() {
+        nodes_.clear();
+        members_.clear();
+        chars_.clear();
+    }
+
+private:
+    friend class JsonValue;
+    friend class JsonDocBuilder;
+    std::vector<JsonNode> nodes_;
+    std::vector<JsonMember> members_;
+    std::string chars_;
+};
+
+std::string_view JsonValue::Text() const { return {doc_->chars_.data() + node_->at, node_->size}; }
+const char* JsonValue::CText() const { return doc_->chars_.data() + node_->at; }
+JsonValue JsonValue::operator[](size_t i) const { return {doc_, &doc_->nodes_[doc_->members_[node_->at + i].value]}; }
+std::string_view JsonValue::Key(size_t i) const {
+    const JsonMember& m = doc_->members_[node_->at + i];
+    return {doc_->chars_.data() + m.key, m.keyLength};
+}
+const char* JsonValue::CKey(size_t i) const { return doc_->chars_.data() + doc_->members_[node_->at + i].key; }
+
+// Parses text; on error sets error to "line L, column C: what" and leaves out empty.
+bool ParseJson(std::string_view text, JsonDoc& out, std::string& error);
+// Reads and parses a file; on error sets error to "FILE: cannot be read (why)" or
+// "FILE: line L, column C: what". Never throws for any text.
+bool LoadJsonFile(const std::string& file, JsonDoc& out, std::string& error);
+// Between the two forms.
+Json ToJson(JsonValue v);
+void FromJson(const Json& j, JsonDoc& out);
+
 // A template's parsed file (Template::Tree()).
 struct JsonTree {
-    Json root;
+    JsonDoc doc;
+    JsonValue Root() const { return doc.Root(); }
 };
 
 // Thrown while reading data; message is "place: what".
@@ -24,10 +133,8 @@ struct DataError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Parses text; on error sets error to "line L, column C: what".
-bool ParseJson(const std::string& text, Json& out, std::string& error);
-// Reads and parses a file; on error sets error to "FILE: cannot be read (why)" or
-// "FILE: line L, column C: what". Never throws for any text.
+// The same into nlohmann's form (settings, scripts, event lines): the same parser and messages.
+bool ParseJson(std::string_view text, Json& out, std::string& error);
 bool LoadJsonFile(const std::string& file, Json& out, std::string& error);
 
 struct PendingRef {
@@ -41,8 +148,8 @@ class JsonReader final : public FieldVisitor {
 public:
     // refs: where object references are recorded for later resolution (null: refs are an error).
     // where: the file name for messages; pointer: the JSON pointer of root inside that file.
-    JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs = nullptr,
-               GameObject* owner = nullptr, std::string pointer = "");
+    JsonReader(JsonValue root, std::string where, std::vector<PendingRef>* refs = nullptr, GameObject* owner = nullptr,
+               std::string pointer = "");
 
     void Value(const char* name, bool& v) override;
     void Value(const char* name, int32_t& v) override;
@@ -81,13 +188,13 @@ public:
     void ReadFieldByField(std::vector<std::string>* badFields) { badFields_ = badFields; }
 
 private:
-    const Json* Child(const char* name);
+    JsonValue Child(const char* name);
     std::string Place(const char* name) const;
     [[noreturn]] void Throw(const char* name, const std::string& what) const;
     template <class F>
     void Number(const char* name, F& v);
     // Reads the list under name into out (minN to maxN finite floats) or throws with shape as the reason.
-    void Floats(const char* name, const Json& j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape);
+    void Floats(const char* name, JsonValue j, float* out, size_t minN, size_t maxN, size_t& n, const char* shape);
     // Runs read; reading field by field, a failure notes the field instead of ending the read.
     template <class F>
     void Guard(const char* name, F&& read);
@@ -95,25 +202,25 @@ private:
     // The place of a frame in its parent (its key or its index) is kept instead of its JSON pointer,
     // which is put together only for a message.
     struct Frame {
-        const Json* node = nullptr;
+        JsonValue node;
         const char* key = nullptr;  // under its parent's key; else the element at index, or (-1) neither
         ptrdiff_t index = -1;
-        std::vector<const Json*> used;  // the values asked for
-        int tracked = -1;               // index into tracked_, or -1
+        std::vector<const JsonNode*> used;  // the values asked for
+        int tracked = -1;                   // index into tracked_, or -1
         // A bit per key of the object (KeyBit), made at its first lookup: most fields a component
         // declares are not in its file, and a name whose bit is clear is not looked up.
         uint64_t keyBits = 0;
         bool keyBitsMade = false;
     };
     struct Tracked {
-        const Json* node;
+        JsonValue node;
         std::string pointer;
-        std::vector<const Json*> used;  // set when the object is done with
+        std::vector<const JsonNode*> used;  // set when the object is done with
     };
     Frame& Top() { return stack_[depth_ - 1]; }
     const Frame& Top() const { return stack_[depth_ - 1]; }
     // A frame on top; frames are kept when popped, so their lists keep their room.
-    Frame& Push(const Json* node, const char* key, ptrdiff_t index);
+    Frame& Push(JsonValue node, const char* key, ptrdiff_t index);
     std::string Pointer() const;
     std::vector<Frame> stack_;
     size_t depth_ = 0;

@@ -117,10 +117,10 @@ bool ReadTextFile(const std::string& file, std::string& out) {
 }
 
 bool Asset::LoadFile(const std::string& file, std::string& error) {
-    Json j;
+    JsonDoc j;
     if (!LoadJsonFile(file, j, error)) return false;
     try {
-        JsonReader r(j, file);
+        JsonReader r(j.Root(), file);
         Fields(r);
     } catch (const DataError& e) {
         error = e.what();

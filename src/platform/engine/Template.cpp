@@ -12,8 +12,8 @@ Template::Template() : tree_(std::make_unique<JsonTree>()) {}
 Template::~Template() = default;
 
 bool Template::LoadFile(const std::string& file, std::string& error) {
-    if (!LoadJsonFile(file, tree_->root, error)) return false;
-    if (!tree_->root.is_object()) {
+    if (!LoadJsonFile(file, tree_->doc, error)) return false;
+    if (!tree_->Root().IsObject()) {
         error = file + ": /: expected an object { ... }";
         return false;
     }
@@ -63,16 +63,15 @@ class TemplateInstancer {
 public:
     explicit TemplateInstancer(Scene& scene) : scene_(scene) {}
 
-    GameObject* Build(const Json& node, Transform* parent, const std::string& file, const std::string& pointer,
+    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, const std::string& pointer,
                       int depth) {
         if (depth > 32)
             throw DataError(file + ": " + pointer + ": templates nested too deep (a template includes itself?)");
-        if (!node.is_object()) throw DataError(file + ": " + Ptr(pointer) + ": expected an object { ... }");
+        if (!node.IsObject()) throw DataError(file + ": " + Ptr(pointer) + ": expected an object { ... }");
         GameObject* obj = nullptr;
-        auto tpl = node.find("template");
-        if (tpl != node.end()) {
-            if (!tpl->is_string()) throw DataError(file + ": " + pointer + "/template: expected an asset path");
-            std::string path = tpl->get<std::string>();
+        if (JsonValue tpl = node.Find("template")) {
+            if (!tpl.IsString()) throw DataError(file + ": " + pointer + "/template: expected an asset path");
+            std::string path(tpl.Text());
             auto t = Resources::Load<Template>(path);
             if (!t) {
                 std::string why = Resources::LastError();
@@ -80,10 +79,10 @@ public:
                                 (why.empty() ? "not found" : "unreadable (" + why + ")"));
             }
             keepAlive_.push_back(t);
-            obj = Build(t->Tree().root, parent, t->File(), "", depth + 1);
+            obj = Build(t->Tree().Root(), parent, t->File(), "", depth + 1);
         } else {
             std::string name = "GameObject";
-            if (auto n = node.find("name"); n != node.end() && n->is_string()) name = n->get<std::string>();
+            if (JsonValue n = node.Find("name"); n && n.IsString()) name = n.Text();
             obj = scene_.CreateObject(name, parent);
             built_.push_back(obj);
         }
@@ -122,7 +121,7 @@ private:
         return t ? t->GetGameObject() : nullptr;
     }
 
-    void ApplyNode(GameObject* obj, const Json& node, const std::string& file, const std::string& pointer, int depth) {
+    void ApplyNode(GameObject* obj, JsonValue node, const std::string& file, const std::string& pointer, int depth) {
         JsonReader r(node, file, &refs_, obj, pointer);
         std::string where = file + ": " + Ptr(pointer);
         {
@@ -132,10 +131,10 @@ private:
             bool active = obj->ActiveSelf();
             r("active", active);
             obj->activeSelf_ = active;
-            if (auto l = node.find("layer"); l != node.end()) {
-                if (l->is_string()) {
-                    int li = Layers::NameToLayer(l->get<std::string>());
-                    if (li < 0) throw DataError(where + "/layer: unknown layer \"" + l->get<std::string>() + "\"");
+            if (JsonValue l = node.Find("layer")) {
+                if (l.IsString()) {
+                    int li = Layers::NameToLayer(l.Text());
+                    if (li < 0) throw DataError(where + "/layer: unknown layer \"" + std::string(l.Text()) + "\"");
                     obj->layer_ = li;
                 } else {
                     int32_t li = obj->layer_;
@@ -158,16 +157,16 @@ private:
             r("scale", s);
             t.SetLocalScale(s);
         }
-        if (auto cs = node.find("components"); cs != node.end()) {
-            if (!cs->is_array()) throw DataError(where + "/components: expected a list [ ... ]");
-            for (size_t i = 0; i < cs->size(); ++i) {
-                const Json& cj = (*cs)[i];
+        if (JsonValue cs = node.Find("components")) {
+            if (!cs.IsArray()) throw DataError(where + "/components: expected a list [ ... ]");
+            for (size_t i = 0; i < cs.Size(); ++i) {
+                const JsonValue cj = cs[i];
                 std::string cp = pointer + "/components/" + std::to_string(i);
-                if (!cj.is_object()) throw DataError(file + ": " + cp + ": expected an object { ... }");
-                auto ty = cj.find("type");
-                if (ty == cj.end() || !ty->is_string())
+                if (!cj.IsObject()) throw DataError(file + ": " + cp + ": expected an object { ... }");
+                const JsonValue ty = cj.Find("type");
+                if (!ty || !ty.IsString())
                     throw DataError(file + ": " + cp + "/type: expected the component's type name");
-                std::string type = ty->get<std::string>();
+                std::string type(ty.Text());
                 const ComponentType* ct = ComponentRegistry::Find(type);
                 if (!ct) throw DataError(file + ": " + cp + "/type: unknown component type \"" + type + "\"");
                 Component* c = nullptr;
@@ -197,10 +196,10 @@ private:
                                  " more unknown settings ignored");
             }
         }
-        if (auto ch = node.find("children"); ch != node.end()) {
-            if (!ch->is_array()) throw DataError(where + "/children: expected a list [ ... ]");
-            for (size_t i = 0; i < ch->size(); ++i)
-                Build((*ch)[i], &obj->GetTransform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
+        if (JsonValue ch = node.Find("children")) {
+            if (!ch.IsArray()) throw DataError(where + "/children: expected a list [ ... ]");
+            for (size_t i = 0; i < ch.Size(); ++i)
+                Build(ch[i], &obj->GetTransform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
         }
     }
 
@@ -217,7 +216,7 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
     TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
     try {
-        root = inst.Build(t.Tree().root, parent, t.File(), "", 0);
+        root = inst.Build(t.Tree().Root(), parent, t.File(), "", 0);
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Template not instantiated: ") + e.what());
@@ -266,12 +265,13 @@ static Json SaveNode(GameObject* o, const GameObject* root) {
 GameObject* Instantiate(GameObject* original, Transform* parent) {
     Scene* scene = Engine::ActiveScene();
     if (!scene || !original || !original->Alive()) return nullptr;
-    Json node = SaveNode(original, original);
+    JsonDoc node;
+    FromJson(SaveNode(original, original), node);
     TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
     std::string what = "copy of " + original->Path();
     try {
-        root = inst.Build(node, parent, what, "", 0);
+        root = inst.Build(node.Root(), parent, what, "", 0);
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Object not copied: ") + e.what());
@@ -293,17 +293,16 @@ GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transfo
 }
 
 bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
-    const Json& root = sceneFile.Tree().root;
-    auto objs = root.find("objects");
-    if (objs == root.end() || !objs->is_array()) {
+    const JsonValue objs = sceneFile.Tree().Root().Find("objects");
+    if (!objs || !objs.IsArray()) {
         error = sceneFile.File() + ": /objects: expected a list of objects";
         return false;
     }
     TemplateInstancer inst(scene);
     std::vector<GameObject*> roots;
     try {
-        for (size_t i = 0; i < objs->size(); ++i)
-            roots.push_back(inst.Build((*objs)[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i), 0));
+        for (size_t i = 0; i < objs.Size(); ++i)
+            roots.push_back(inst.Build(objs[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i), 0));
         inst.ResolveRefs();
     } catch (const DataError& e) {
         error = e.what();
@@ -317,13 +316,13 @@ bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
 
 namespace {
 bool RootHas(const Template& t, std::string_view type, int depth) {
-    const Json& root = t.Tree().root;
-    if (!root.is_object()) return false;
-    if (auto c = root.find("components"); c != root.end() && c->is_array())
-        for (const Json& comp : *c)
-            if (comp.is_object() && comp.value("type", std::string()) == type) return true;
-    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
-        if (auto bt = Resources::Load<Template>(base->get<std::string>())) return RootHas(*bt, type, depth + 1);
+    const JsonValue root = t.Tree().Root();
+    if (!root.IsObject()) return false;
+    if (JsonValue c = root.Find("components"); c && c.IsArray())
+        for (size_t i = 0; i < c.Size(); ++i)
+            if (JsonValue ty = c[i].Find("type"); ty && ty.IsString() && ty.Text() == type) return true;
+    if (JsonValue base = root.Find("template"); base && base.IsString() && depth < 16)
+        if (auto bt = Resources::Load<Template>(base.Text())) return RootHas(*bt, type, depth + 1);
     return false;
 }
 }  // namespace
@@ -332,17 +331,16 @@ bool RootHasComponent(const Template& t, std::string_view type) { return RootHas
 
 namespace {
 void ReadRoot(const Template& t, std::string_view type, const FieldsFunction& fields, bool& found, int depth) {
-    const Json& root = t.Tree().root;
-    if (!root.is_object()) return;
-    if (auto base = root.find("template"); base != root.end() && base->is_string() && depth < 16)
-        if (auto bt = Resources::Load<Template>(base->get<std::string>()))
-            ReadRoot(*bt, type, fields, found, depth + 1);
-    auto comps = root.find("components");
-    if (comps == root.end() || !comps->is_array()) return;
-    for (size_t i = 0; i < comps->size(); ++i) {
-        const Json& c = (*comps)[i];
-        auto ty = c.find("type");
-        if (!c.is_object() || ty == c.end() || !ty->is_string() || ty->get_ref<const std::string&>() != type) continue;
+    const JsonValue root = t.Tree().Root();
+    if (!root.IsObject()) return;
+    if (JsonValue base = root.Find("template"); base && base.IsString() && depth < 16)
+        if (auto bt = Resources::Load<Template>(base.Text())) ReadRoot(*bt, type, fields, found, depth + 1);
+    const JsonValue comps = root.Find("components");
+    if (!comps || !comps.IsArray()) return;
+    for (size_t i = 0; i < comps.Size(); ++i) {
+        const JsonValue c = comps[i];
+        const JsonValue ty = c.Find("type");
+        if (!ty || !ty.IsString() || ty.Text() != type) continue;
         try {
             JsonReader r(c, t.File(), nullptr, nullptr, "/components/" + std::to_string(i));
             fields(r);

@@ -43,11 +43,11 @@ protected:
     void TearDown() override { Engine::Reset(); }
     // Reads text into rig; returns the error, "" when it reads.
     std::string Read(const std::string& text, Rig& rig, std::vector<PendingRef>* refs = nullptr) {
-        Json j;
+        JsonDoc j;
         std::string error;
         if (!ParseJson(text, j, error)) return error;
         try {
-            JsonReader r(j, "rig.json", refs);
+            JsonReader r(j.Root(), "rig.json", refs);
             rig.Fields(r);
         } catch (const DataError& e) {
             return e.what();

@@ -56,8 +56,8 @@ struct Settings {
     }
 };
 
-Json Parse(const std::string& text) {
-    Json j;
+JsonDoc Parse(const std::string& text) {
+    JsonDoc j;
     std::string error;
     EXPECT_TRUE(ParseJson(text, j, error)) << error;
     return j;
@@ -66,9 +66,9 @@ Json Parse(const std::string& text) {
 // The reader's message for text, "" when it reads.
 template <class T>
 std::string ReadError(const std::string& text, T& s) {
-    Json j = Parse(text);
+    JsonDoc j = Parse(text);
     try {
-        JsonReader r(j, "Level.json");
+        JsonReader r(j.Root(), "Level.json");
         s.Fields(r);
     } catch (const DataError& e) {
         return e.what();
@@ -139,8 +139,8 @@ TEST(JsonTest, WrongValuesAreErrorsNamingThePlace) {
 }
 
 TEST(JsonTest, KeysNoFieldAskedForAreReported) {
-    Json j = Parse(R"({"count": 1, "cuont": 2, "type": "Saw", "range": {"hgih": 1}})");
-    JsonReader r(j, "f");
+    JsonDoc j = Parse(R"({"count": 1, "cuont": 2, "type": "Saw", "range": {"hgih": 1}})");
+    JsonReader r(j.Root(), "f");
     Settings s;
     s.Fields(r);
     std::vector<std::string> unknown;
@@ -154,15 +154,15 @@ TEST(JsonTest, ObjectReferencesAreRecordedOrRefused) {
         Ref<GameObject> target;
         void Fields(FieldVisitor& v) { v("target", target); }
     } h;
-    Json j = Parse(R"({"target": "../Pin"})");
+    JsonDoc j = Parse(R"({"target": "../Pin"})");
     std::vector<PendingRef> refs;
-    JsonReader withRefs(j, "t.json", &refs);
+    JsonReader withRefs(j.Root(), "t.json", &refs);
     h.Fields(withRefs);
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0].path, "../Pin");
     EXPECT_EQ(refs[0].where, "t.json: /target");
 
-    JsonReader without(j, "t.json");
+    JsonReader without(j.Root(), "t.json");
     std::string error;
     try {
         h.Fields(without);
@@ -189,6 +189,89 @@ TEST(JsonTest, ParseErrorsGiveLineAndColumn) {
         EXPECT_FALSE(ParseJson(c.text, j, error)) << c.text;
         EXPECT_EQ(error.rfind(c.start, 0), 0u) << error;
         EXPECT_TRUE(j.is_null()) << "a failed parse leaves nothing half-read";
+    }
+}
+
+// The document holds what nlohmann's own parser makes of the same text: the same kind of number
+// (whole numbers that fit 64 bits stay whole), the same decoded texts, the last of a repeated key.
+TEST(JsonTest, ParsesAsNlohmannDoes) {
+    const char* const texts[] = {
+        R"({"a": 5, "b": -5, "c": 5.0, "d": -0, "e": -0.0, "f": 1E2, "g": 0.1, "h": 1e-400, "i": 2.5e-308})",
+        R"([18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809])",
+        R"(["", "a\"b\\c\/d\b\f\n\r\t", "\u00e9\u20AC\ud83d\ude00", "é€😀", "nul\u0000in"])",
+        R"({"k": 1, "k": [2], "other": {"k": null, "k": true}})",
+        "\xEF\xBB\xBF {\"bom\": [true, false, null, {}, []]} \n",
+        " 3 ",
+        R"([[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        JsonDoc doc;
+        std::string error;
+        ASSERT_TRUE(ParseJson(text, doc, error)) << error;
+        EXPECT_EQ(ToJson(doc.Root()).dump(), Json::parse(text).dump());
+        JsonDoc back;
+        FromJson(ToJson(doc.Root()), back);
+        EXPECT_EQ(ToJson(back.Root()).dump(), Json::parse(text).dump());
+    }
+}
+
+TEST(JsonTest, AnObjectKeepsItsKeysInFileOrderAndARepeatedKeyAtItsFirstPlace) {
+    JsonDoc doc = Parse(R"({"z": 1, "a": 2, "z": 3, "m": "x\u0000y"})");
+    const JsonValue root = doc.Root();
+    ASSERT_EQ(root.Size(), 3u);
+    EXPECT_EQ(root.Key(0), "z");
+    EXPECT_EQ(root[0].Unsigned(), 3u);
+    EXPECT_EQ(root.Key(1), "a");
+    EXPECT_EQ(root.Key(2), "m");
+    EXPECT_EQ(root.Find("m").Text(), std::string_view("x\0y", 3));
+    EXPECT_FALSE(root.Find("y"));
+    EXPECT_FALSE(root[1].Find("a")) << "a number has no keys";
+}
+
+TEST(JsonTest, BrokenTextsAreRefusedAtTheirPlaceWithTheReason) {
+    struct Case {
+        std::string text;
+        const char* error;
+        bool nlohmannToo = true;  // nlohmann's parser refuses it as well
+    };
+    const Case cases[] = {
+        {"[1 2]", "line 1, column 4: unexpected '2'; expected ',' or ']'"},
+        {"{\"a\" 1}", "line 1, column 6: unexpected '1'; expected ':' after the key"},
+        {"{a: 1}", "line 1, column 2: unexpected 'a'; expected a key in quotes"},
+        {"[1,]", "line 1, column 4: unexpected ']'; expected a value"},
+        {"[tru]", "line 1, column 2: invalid literal; expected true, false or null"},
+        {"01", "line 1, column 2: unexpected '1' after the end of the value"},
+        {"[1.]", "line 1, column 2: invalid number; expected a digit after '.'"},
+        {"[-]", "line 1, column 2: invalid number; expected a digit after '-'"},
+        {"[2e+]", "line 1, column 2: invalid number; expected a digit in the exponent"},
+        {"[-1e400]", "line 1, column 2: number overflow parsing '-1e400'"},
+        {"\n  \"abc", "line 2, column 3: a text that never ends"},
+        {"\"a\tb\"", "line 1, column 3: control character byte 0x09 in a text"},
+        {"\"a\\qb\"", "line 1, column 3: unknown escape '\\q'"},
+        {"\"\\u12G4\"", "line 1, column 2: \\u escape without four hex digits"},
+        {"\"\\udc00\"", "line 1, column 2: \\u escape of a low surrogate"},
+        {"\"\\ud800x\"", "line 1, column 2: \\u escape of a high surrogate without a low one"},
+        {"\"\\ud800\\u0041\"", "line 1, column 8: \\u escape of a high surrogate without a low one"},
+        {"\"a\xC3(\"", "line 1, column 3: ill-formed UTF-8 byte 0xC3"},
+        {"\"\xED\xA0\x80\"", "line 1, column 2: ill-formed UTF-8 byte 0xED"},      // a surrogate written out
+        {"\"\xF4\x90\x80\x80\"", "line 1, column 2: ill-formed UTF-8 byte 0xF4"},  // beyond U+10FFFF
+        {"[1] x", "line 1, column 5: unexpected 'x' after the end of the value"},
+        {"{\"a\": 1", "line 1, column 8: unexpected end of the text; expected ',' or '}'"},
+        {"\x01", "line 1, column 1: unexpected byte 0x01; expected a value"},
+        {std::string(600, '[') + std::string(600, ']'), "line 1, column 513: lists and objects nested deeper than 512",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonDoc doc;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, doc, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_FALSE(doc.Root()) << "a failed parse leaves nothing half-read";
+        if (c.nlohmannToo) {
+            EXPECT_THROW(Json::parse(c.text), Json::exception);
+        }
     }
 }
 
@@ -227,9 +310,9 @@ TEST(JsonTest, WrittenSettingsReadBackTheSame) {
     out.bands = {{1, 2}, {3, 4}};
     JsonWriter w;
     out.Fields(w);
-    Json text = Parse(w.Result().dump());
+    JsonDoc text = Parse(w.Result().dump());
     Settings in;
-    JsonReader r(text, "round trip");
+    JsonReader r(text.Root(), "round trip");
     in.Fields(r);
     EXPECT_EQ(in.on, out.on);
     EXPECT_EQ(in.count, out.count);
