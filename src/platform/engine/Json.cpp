@@ -504,14 +504,13 @@ private:
 
 }  // namespace
 
-JsonValue JsonValue::Find(std::string_view key) const {
-    if (!node_ || node_->kind != JsonKind::Object) return {};
+size_t JsonValue::FindIndex(std::string_view key) const {
+    if (!node_ || node_->kind != JsonKind::Object) return kNone;
     const JsonMember* m = doc_->members_.data() + node_->at;
     const char* chars = doc_->chars_.data();
     for (uint32_t i = 0; i < node_->size; ++i)
-        if (m[i].keyLength == key.size() && std::memcmp(chars + m[i].key, key.data(), key.size()) == 0)
-            return {doc_, &doc_->nodes_[m[i].value]};
-    return {};
+        if (m[i].keyLength == key.size() && std::memcmp(chars + m[i].key, key.data(), key.size()) == 0) return i;
+    return kNone;
 }
 
 bool ParseJson(std::string_view text, JsonDoc& out, std::string& error) {
@@ -606,19 +605,28 @@ static std::string EscapePointerToken(const std::string& s) {
     return r;
 }
 
-JsonReader::JsonReader(JsonValue root, std::string where, std::vector<PendingRef>* refs, GameObject* owner,
-                       std::string pointer)
-    : FieldVisitor(Mode::Load), pointer_(std::move(pointer)), where_(std::move(where)), refs_(refs), owner_(owner) {
+JsonReader::JsonReader(JsonValue root, std::string_view where, std::vector<PendingRef>* refs, GameObject* owner,
+                       std::string_view pointer)
+    : FieldVisitor(Mode::Load), pointer_(pointer), where_(where), refs_(refs), owner_(owner) {
     Push(root, nullptr, -1);
 }
 
+void JsonReader::Used::Add(size_t i) {
+    if (i < 64) bits |= uint64_t{1} << i;
+    else more.push_back(static_cast<uint32_t>(i));
+}
+
+bool JsonReader::Used::Has(size_t i) const {
+    return i < 64 ? (bits >> i & 1) != 0 : std::find(more.begin(), more.end(), i) != more.end();
+}
+
 JsonReader::Frame& JsonReader::Push(JsonValue node, const char* key, ptrdiff_t index) {
-    if (depth_ == stack_.size()) stack_.emplace_back();
-    Frame& f = stack_[depth_++];
+    if (depth_ >= kInlineFrames && depth_ - kInlineFrames == deeper_.size()) deeper_.emplace_back();
+    Frame& f = At(depth_++);
     f.node = node;
     f.key = key;
     f.index = index;
-    f.used.clear();
+    f.used.Clear();
     f.tracked = -1;
     f.keyBitsMade = false;
     return f;
@@ -631,9 +639,9 @@ static uint64_t KeyBit(const char* key) {
 }
 
 std::string JsonReader::Pointer() const {
-    std::string p = pointer_;
+    std::string p(pointer_);
     for (size_t i = 1; i < depth_; ++i) {
-        const Frame& f = stack_[i];
+        const Frame& f = At(i);
         if (f.key) p += "/" + EscapePointerToken(f.key);
         else if (f.index >= 0) p += "/" + std::to_string(f.index);
     }
@@ -643,7 +651,7 @@ std::string JsonReader::Pointer() const {
 std::string JsonReader::Place(const char* name) const {
     std::string p = Pointer();
     if (name) p += "/" + EscapePointerToken(name);
-    return where_ + ": " + (p.empty() ? "/" : p);
+    return std::string(where_) + ": " + (p.empty() ? "/" : p);
 }
 
 void JsonReader::Throw(const char* name, const std::string& what) const { throw DataError(Place(name) + ": " + what); }
@@ -661,9 +669,10 @@ JsonValue JsonReader::Child(const char* name) {
         f.keyBitsMade = true;
     }
     if (!(f.keyBits & KeyBit(name))) return {};
-    JsonValue v = f.node.Find(name);
-    if (!v) return {};
-    f.used.push_back(v.Node());
+    const size_t i = f.node.FindIndex(name);
+    if (i == JsonValue::kNone) return {};
+    const JsonValue v = f.node[i];
+    f.used.Add(i);
     if (v.IsNull()) {
         if (badFields_) Throw(name, "null");
         return {};
@@ -838,16 +847,19 @@ void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const>
         Number(name, v);
         return;
     }
-    std::string list;
-    for (const char* n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    if (!j.IsString()) Throw(name, "expected one of " + list + " (or its number)");
+    auto list = [&] {
+        std::string l;
+        for (const char* n : names) l += (l.empty() ? "" : ", ") + std::string(n);
+        return l;
+    };
+    if (!j.IsString()) Throw(name, "expected one of " + list() + " (or its number)");
     const std::string_view given = j.Text();
     for (size_t i = 0; i < names.size(); ++i)
         if (given == names[i]) {
             v = static_cast<int32_t>(i);
             return;
         }
-    Throw(name, "unknown name \"" + std::string(given) + "\"; expected one of " + list);
+    Throw(name, "unknown name \"" + std::string(given) + "\"; expected one of " + list());
 }
 
 void JsonReader::ObjectRef(const char* name, RefSlot slot) {
@@ -899,13 +911,12 @@ void JsonReader::EndElement() { --depth_; }
 void JsonReader::EndArray() { --depth_; }
 
 // Calls out(key) for each key of node found in neither list, in the order of the keys' texts.
-template <class Out>
-static void EachUnused(JsonValue node, const std::vector<const JsonNode*>& used, const std::vector<std::string>& ignore,
-                       Out&& out) {
+template <class Used, class Out>
+static void EachUnused(JsonValue node, const Used& used, const std::vector<std::string>& ignore, Out&& out) {
     if (!node.IsObject()) return;
     std::vector<std::string> keys;
     for (size_t i = 0; i < node.Size(); ++i) {
-        if (std::find(used.begin(), used.end(), node[i].Node()) != used.end()) continue;
+        if (used.Has(i)) continue;
         std::string k(node.Key(i));
         if (std::find(ignore.begin(), ignore.end(), k) != ignore.end()) continue;
         keys.push_back(std::move(k));
@@ -932,9 +943,9 @@ std::vector<UnknownDataKey> JsonReader::UnknownKeysFound() const {
     for (size_t i = 0; i < tracked_.size(); ++i) {
         const Tracked& t = tracked_[i];
         // An object still being read has its asked-for keys on the stack.
-        const std::vector<const JsonNode*>* used = &t.used;
+        const Used* used = &t.used;
         for (size_t d = 0; d < depth_; ++d)
-            if (stack_[d].tracked == static_cast<int>(i)) used = &stack_[d].used;
+            if (At(d).tracked == static_cast<int>(i)) used = &At(d).used;
         EachUnused(t.node, *used, {}, [&](const std::string& k) {
             out.push_back({t.pointer.empty() ? "/" : t.pointer, k});
         });

@@ -3,6 +3,7 @@
 // and tests'. Game code reads data through DataRead.h and Template.h; its targets refuse nlohmann's
 // headers, so this one does not compile there.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -79,7 +80,13 @@ public:
     inline std::string_view Key(size_t i) const;  // an object's i-th key
     inline const char* CKey(size_t i) const;
     // An object's value under key; empty when there is none, or this is no object.
-    JsonValue Find(std::string_view key) const;
+    JsonValue Find(std::string_view key) const {
+        const size_t i = FindIndex(key);
+        return i == kNone ? JsonValue() : (*this)[i];
+    }
+    static constexpr size_t kNone = ~size_t{0};
+    // The member index of key in an object, or kNone.
+    size_t FindIndex(std::string_view key) const;
 
 private:
     const JsonDoc* doc_ = nullptr;
@@ -147,9 +154,10 @@ struct PendingRef {
 class JsonReader final : public FieldVisitor {
 public:
     // refs: where object references are recorded for later resolution (null: refs are an error).
-    // where: the file name for messages; pointer: the JSON pointer of root inside that file.
-    JsonReader(JsonValue root, std::string where, std::vector<PendingRef>* refs = nullptr, GameObject* owner = nullptr,
-               std::string pointer = "");
+    // where: the file name for messages; pointer: the JSON pointer of root inside that file. Both are
+    // kept as views: their texts must outlive the reader.
+    JsonReader(JsonValue root, std::string_view where, std::vector<PendingRef>* refs = nullptr,
+               GameObject* owner = nullptr, std::string_view pointer = "");
 
     void Value(const char* name, bool& v) override;
     void Value(const char* name, int32_t& v) override;
@@ -199,14 +207,25 @@ private:
     template <class F>
     void Guard(const char* name, F&& read);
 
+    // The members of an object asked for, by index: a bit each for the first 64, a list beyond.
+    struct Used {
+        uint64_t bits = 0;
+        std::vector<uint32_t> more;
+        void Add(size_t i);
+        bool Has(size_t i) const;
+        void Clear() {
+            bits = 0;
+            more.clear();
+        }
+    };
     // The place of a frame in its parent (its key or its index) is kept instead of its JSON pointer,
     // which is put together only for a message.
     struct Frame {
         JsonValue node;
         const char* key = nullptr;  // under its parent's key; else the element at index, or (-1) neither
         ptrdiff_t index = -1;
-        std::vector<const JsonNode*> used;  // the values asked for
-        int tracked = -1;                   // index into tracked_, or -1
+        Used used;
+        int tracked = -1;  // index into tracked_, or -1
         // A bit per key of the object (KeyBit), made at its first lookup: most fields a component
         // declares are not in its file, and a name whose bit is clear is not looked up.
         uint64_t keyBits = 0;
@@ -215,20 +234,26 @@ private:
     struct Tracked {
         JsonValue node;
         std::string pointer;
-        std::vector<const JsonNode*> used;  // set when the object is done with
+        Used used;  // set when the object is done with
     };
-    Frame& Top() { return stack_[depth_ - 1]; }
-    const Frame& Top() const { return stack_[depth_ - 1]; }
+    // The first frames live in the reader itself (a component's fields rarely nest deeper), so a reader
+    // allocates nothing for them.
+    static constexpr size_t kInlineFrames = 6;
+    Frame& At(size_t i) { return i < kInlineFrames ? inline_[i] : deeper_[i - kInlineFrames]; }
+    const Frame& At(size_t i) const { return i < kInlineFrames ? inline_[i] : deeper_[i - kInlineFrames]; }
+    Frame& Top() { return At(depth_ - 1); }
+    const Frame& Top() const { return At(depth_ - 1); }
     // A frame on top; frames are kept when popped, so their lists keep their room.
     Frame& Push(JsonValue node, const char* key, ptrdiff_t index);
     std::string Pointer() const;
-    std::vector<Frame> stack_;
+    std::array<Frame, kInlineFrames> inline_;
+    std::vector<Frame> deeper_;
     size_t depth_ = 0;
-    std::string pointer_;  // of root in its file
+    std::string_view pointer_;  // of root in its file
     bool tracking_ = false;
     std::vector<Tracked> tracked_;
     std::vector<std::string>* badFields_ = nullptr;
-    std::string where_;
+    std::string_view where_;
     std::vector<PendingRef>* refs_;
     GameObject* owner_;
 };

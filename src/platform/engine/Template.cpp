@@ -1,5 +1,7 @@
 #include "platform/engine/Template.h"
 
+#include <charconv>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Json.h"
 #include "platform/engine/Log.h"
@@ -63,31 +65,10 @@ class TemplateInstancer {
 public:
     explicit TemplateInstancer(Scene& scene) : scene_(scene) {}
 
-    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, const std::string& pointer,
-                      int depth) {
-        if (depth > 32)
-            throw DataError(file + ": " + pointer + ": templates nested too deep (a template includes itself?)");
-        if (!node.IsObject()) throw DataError(file + ": " + Ptr(pointer) + ": expected an object { ... }");
-        GameObject* obj = nullptr;
-        if (JsonValue tpl = node.Find("template")) {
-            if (!tpl.IsString()) throw DataError(file + ": " + pointer + "/template: expected an asset path");
-            std::string path(tpl.Text());
-            auto t = Resources::Load<Template>(path);
-            if (!t) {
-                std::string why = Resources::LastError();
-                throw DataError(file + ": " + pointer + "/template: template \"" + path + "\" " +
-                                (why.empty() ? "not found" : "unreadable (" + why + ")"));
-            }
-            keepAlive_.push_back(t);
-            obj = Build(t->Tree().Root(), parent, t->File(), "", depth + 1);
-        } else {
-            std::string name = "GameObject";
-            if (JsonValue n = node.Find("name"); n && n.IsString()) name = n.Text();
-            obj = scene_.CreateObject(name, parent);
-            built_.push_back(obj);
-        }
-        ApplyNode(obj, node, file, pointer, depth);
-        return obj;
+    // Builds the object node (at pointer in file) and what it holds.
+    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, std::string_view pointer) {
+        path_.assign(pointer);
+        return Build(node, parent, file, 0, 0);
     }
 
     void ResolveRefs() {
@@ -112,7 +93,41 @@ public:
     }
 
 private:
-    static std::string Ptr(const std::string& p) { return p.empty() ? "/" : p; }
+    // The JSON pointers of the nodes being built are kept in one text, path_: a node's pointer runs
+    // from its base to the end, and a child's is appended while it is built.
+    std::string Pointer(size_t base) const { return path_.substr(base); }
+    std::string Ptr(size_t base) const { return base == path_.size() ? "/" : Pointer(base); }
+    void AppendIndex(const char* list, size_t i) {
+        path_ += list;
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, i);
+        path_.append(digits, r.ptr);
+    }
+
+    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, size_t base, int depth) {
+        if (depth > 32)
+            throw DataError(file + ": " + Pointer(base) + ": templates nested too deep (a template includes itself?)");
+        if (!node.IsObject()) throw DataError(file + ": " + Ptr(base) + ": expected an object { ... }");
+        GameObject* obj = nullptr;
+        if (JsonValue tpl = node.Find("template")) {
+            if (!tpl.IsString()) throw DataError(file + ": " + Pointer(base) + "/template: expected an asset path");
+            auto t = Resources::Load<Template>(tpl.Text());
+            if (!t) {
+                std::string why = Resources::LastError();
+                throw DataError(file + ": " + Pointer(base) + "/template: template \"" + std::string(tpl.Text()) +
+                                "\" " + (why.empty() ? "not found" : "unreadable (" + why + ")"));
+            }
+            keepAlive_.push_back(t);
+            obj = Build(t->Tree().Root(), parent, t->File(), path_.size(), depth + 1);
+        } else {
+            std::string_view name = "GameObject";
+            if (JsonValue n = node.Find("name"); n && n.IsString()) name = n.Text();
+            obj = scene_.CreateObject(std::string(name), parent);
+            built_.push_back(obj);
+        }
+        ApplyNode(obj, node, file, base, depth);
+        return obj;
+    }
 
     GameObject* Resolve(GameObject* owner, const std::string& path) {
         if (path.empty() || path == ".") return owner;
@@ -121,10 +136,10 @@ private:
         return t ? t->GetGameObject() : nullptr;
     }
 
-    void ApplyNode(GameObject* obj, JsonValue node, const std::string& file, const std::string& pointer, int depth) {
-        JsonReader r(node, file, &refs_, obj, pointer);
-        std::string where = file + ": " + Ptr(pointer);
+    void ApplyNode(GameObject* obj, JsonValue node, const std::string& file, size_t base, int depth) {
+        auto where = [&] { return file + ": " + Ptr(base); };
         {
+            JsonReader r(node, file, &refs_, obj, std::string_view(path_).substr(base));
             std::string name = obj->Name();
             r("name", name);
             obj->SetName(name);
@@ -134,12 +149,12 @@ private:
             if (JsonValue l = node.Find("layer")) {
                 if (l.IsString()) {
                     int li = Layers::NameToLayer(l.Text());
-                    if (li < 0) throw DataError(where + "/layer: unknown layer \"" + std::string(l.Text()) + "\"");
+                    if (li < 0) throw DataError(where() + "/layer: unknown layer \"" + std::string(l.Text()) + "\"");
                     obj->layer_ = li;
                 } else {
                     int32_t li = obj->layer_;
                     r("layer", li);
-                    if (li < 0 || li > 31) throw DataError(where + "/layer: layer out of range 0..31");
+                    if (li < 0 || li > 31) throw DataError(where() + "/layer: layer out of range 0..31");
                     obj->layer_ = li;
                 }
             }
@@ -157,18 +172,23 @@ private:
             r("scale", s);
             t.SetLocalScale(s);
         }
+        const size_t end = path_.size();
         if (JsonValue cs = node.Find("components")) {
-            if (!cs.IsArray()) throw DataError(where + "/components: expected a list [ ... ]");
+            if (!cs.IsArray()) throw DataError(where() + "/components: expected a list [ ... ]");
             for (size_t i = 0; i < cs.Size(); ++i) {
                 const JsonValue cj = cs[i];
-                std::string cp = pointer + "/components/" + std::to_string(i);
-                if (!cj.IsObject()) throw DataError(file + ": " + cp + ": expected an object { ... }");
+                path_.resize(end);
+                AppendIndex("/components/", i);
+                const std::string_view cp = std::string_view(path_).substr(base);
+                if (!cj.IsObject()) throw DataError(file + ": " + std::string(cp) + ": expected an object { ... }");
                 const JsonValue ty = cj.Find("type");
                 if (!ty || !ty.IsString())
-                    throw DataError(file + ": " + cp + "/type: expected the component's type name");
-                std::string type(ty.Text());
+                    throw DataError(file + ": " + std::string(cp) + "/type: expected the component's type name");
+                const std::string_view type = ty.Text();
                 const ComponentType* ct = ComponentRegistry::Find(type);
-                if (!ct) throw DataError(file + ": " + cp + "/type: unknown component type \"" + type + "\"");
+                if (!ct)
+                    throw DataError(file + ": " + std::string(cp) + "/type: unknown component type \"" +
+                                    std::string(type) + "\"");
                 Component* c = nullptr;
                 for (auto& existing : obj->components_)
                     if (existing->Alive() && type == existing->TypeName()) {
@@ -185,25 +205,32 @@ private:
                 cr("enabled", enabled);
                 c->enabled_ = enabled;
                 c->Fields(cr);
+                static const std::vector<std::string> kNotSettings = {"type", "enabled"};
                 std::vector<std::string> unknown;
-                cr.UnknownKeys(unknown, {"type", "enabled"});
+                cr.UnknownKeys(unknown, kNotSettings);
                 // A few lines and a count, however many there are.
                 constexpr size_t kLines = 20;
+                const std::string at = file + ": " + std::string(cp) + ": ";
                 for (size_t k = 0; k < unknown.size() && k < kLines; ++k)
-                    Log::Warning(file + ": " + cp + ": " + type + " has no setting \"" + unknown[k] + "\" (ignored)");
+                    Log::Warning(at + std::string(type) + " has no setting \"" + unknown[k] + "\" (ignored)");
                 if (unknown.size() > kLines)
-                    Log::Warning(file + ": " + cp + ": " + std::to_string(unknown.size() - kLines) +
-                                 " more unknown settings ignored");
+                    Log::Warning(at + std::to_string(unknown.size() - kLines) + " more unknown settings ignored");
             }
+            path_.resize(end);
         }
         if (JsonValue ch = node.Find("children")) {
-            if (!ch.IsArray()) throw DataError(where + "/children: expected a list [ ... ]");
-            for (size_t i = 0; i < ch.Size(); ++i)
-                Build(ch[i], &obj->GetTransform(), file, pointer + "/children/" + std::to_string(i), depth + 1);
+            if (!ch.IsArray()) throw DataError(where() + "/children: expected a list [ ... ]");
+            for (size_t i = 0; i < ch.Size(); ++i) {
+                path_.resize(end);
+                AppendIndex("/children/", i);
+                Build(ch[i], &obj->GetTransform(), file, base, depth + 1);
+            }
+            path_.resize(end);
         }
     }
 
     Scene& scene_;
+    std::string path_;
     std::vector<PendingRef> refs_;
     std::vector<GameObject*> built_;
     std::vector<std::shared_ptr<Template>> keepAlive_;
@@ -216,7 +243,7 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
     TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
     try {
-        root = inst.Build(t.Tree().Root(), parent, t.File(), "", 0);
+        root = inst.Build(t.Tree().Root(), parent, t.File(), "");
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Template not instantiated: ") + e.what());
@@ -271,7 +298,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     GameObject* root = nullptr;
     std::string what = "copy of " + original->Path();
     try {
-        root = inst.Build(node.Root(), parent, what, "", 0);
+        root = inst.Build(node.Root(), parent, what, "");
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Object not copied: ") + e.what());
@@ -302,7 +329,7 @@ bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
     std::vector<GameObject*> roots;
     try {
         for (size_t i = 0; i < objs.Size(); ++i)
-            roots.push_back(inst.Build(objs[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i), 0));
+            roots.push_back(inst.Build(objs[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i)));
         inst.ResolveRefs();
     } catch (const DataError& e) {
         error = e.what();
@@ -342,7 +369,8 @@ void ReadRoot(const Template& t, std::string_view type, const FieldsFunction& fi
         const JsonValue ty = c.Find("type");
         if (!ty || !ty.IsString() || ty.Text() != type) continue;
         try {
-            JsonReader r(c, t.File(), nullptr, nullptr, "/components/" + std::to_string(i));
+            const std::string pointer = "/components/" + std::to_string(i);
+            JsonReader r(c, t.File(), nullptr, nullptr, pointer);
             fields(r);
             found = true;
         } catch (const DataError& e) {
