@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/EnumNames.h"
 #include "platform/engine/Math.h"
+#include "platform/particles/ParticleMemory.h"
 
 namespace hop {
 
@@ -131,7 +132,8 @@ public:
     float PlaybackTime() const { return time_; }
     int32_t ParticleCount() const { return static_cast<int32_t>(particles_.size()); }
     // Sizes and colours over life are worked out when read (nothing headless reads them).
-    const std::vector<Particle>& Particles() const {
+    using ParticleList = std::vector<Particle, ParticleAllocator<Particle>>;
+    const ParticleList& Particles() const {
         if (unshaped_) Shape();
         return particles_;
     }
@@ -160,8 +162,8 @@ private:
     void Shape() const;
 
     static inline EmitterPlacement s_place = nullptr;
-    mutable std::vector<Particle> particles_;
-    std::vector<Seed> seeds_;
+    mutable ParticleList particles_;
+    std::vector<Seed, ParticleAllocator<Seed>> seeds_;
     // The first particles, aged by the last Simulate, whose size and colour are not yet worked out
     // (those spawned since have theirs).
     mutable size_t unshaped_ = 0;

@@ -37,4 +37,23 @@ TEST(ParticleAllocationTest, SteadyEmissionAllocatesNothing) {
     Engine::Reset();
 }
 
+// Room for a system's most particles is set aside from its own region, not the heap (growing it gives
+// the old room back there).
+TEST(ParticleAllocationTest, RoomForParticlesComesFromOutsideTheHeap) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "allocation counting is off under the sanitizer";
+    hoptest::TempDir dir;
+    hoptest::LoadEmptyScene(dir);
+    auto* ps = Engine::ActiveScene()->CreateObject("P")->AddComponent<ParticleSystem>();
+    ps->Stop(ParticleStop::StopEmittingAndClear);
+    for (int32_t most : {5000, 20000}) {
+        ps->maxParticles = most;
+        hoptest::AllocationCounter::Start();
+        ps->Emit(most);  // makes the room, then fills it
+        EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0) << most;
+        EXPECT_EQ(ps->ParticleCount(), most);
+        ps->Clear();
+    }
+    Engine::Reset();
+}
+
 }  // namespace

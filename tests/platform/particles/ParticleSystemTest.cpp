@@ -181,7 +181,7 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
         ParticleSystem* ps = Spawn(R"("shape": 3, "radius": 1, "startSpeed": [1, 3], "lifetime": [1, 2],
                                       "rateOverTime": 30, "startSize": [0.1, 0.4], "gravity": [0, -9.8, 0])");
         Run(0.5f);
-        std::vector<Particle> out = ps->Particles();
+        std::vector<Particle> out(ps->Particles().begin(), ps->Particles().end());
         Destroy(ps->GetGameObject());
         return out;
     };
