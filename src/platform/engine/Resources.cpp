@@ -1,5 +1,6 @@
 #include "platform/engine/Resources.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,19 +185,51 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
     return a;
 }
 
+namespace {
+
+// Calls take(name) for each regular file (links followed) in dir.
+template <class Take>
+void EachFile(const std::string& dir, Take&& take) {
+#if defined(__linux__)
+    // The entries are read straight into a buffer on the stack: no directory stream, paths or
+    // entries made on the heap (the level count lists the level folder once per run).
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    alignas(8) char buf[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+            at += e->d_reclen;
+            bool regular = e->d_type == DT_REG;
+            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                struct stat st {};
+                regular = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            }
+            if (regular) take(std::string_view(e->d_name));
+        }
+    }
+    ::close(fd);
+#else
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) take(std::string_view(it->path().filename().string()));
+#endif
+}
+
+}  // namespace
+
 std::vector<std::string> Resources::List(std::string_view folder, const char* extension) {
     std::vector<std::string> out;
-    std::error_code ec;
-    std::string dir = C().root + "/" + std::string(folder);
-    std::string ext = extension;
-    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        std::string name = it->path().filename().string();
-        if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) continue;
-        std::string base = name.substr(0, name.size() - ext.size());
-        out.push_back(folder.empty() ? base : std::string(folder) + "/" + base);
-    }
+    const std::string dir = C().root + "/" + std::string(folder);
+    const std::string_view ext = extension;
+    EachFile(dir, [&](std::string_view name) {
+        if (name.size() <= ext.size() || name.substr(name.size() - ext.size()) != ext) return;
+        const std::string_view base = name.substr(0, name.size() - ext.size());
+        out.push_back(folder.empty() ? std::string(base) : std::string(folder) + "/" + std::string(base));
+    });
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -33,7 +33,8 @@ struct Region {
     void Open() {
         tried = true;
 #if defined(__linux__)
-        void* p = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p =
+            mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) return;
         base = next = static_cast<char*>(p);
         end = base + kRegionBytes;

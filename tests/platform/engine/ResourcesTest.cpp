@@ -1,7 +1,9 @@
 #include "platform/engine/Resources.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <filesystem>
 
 #include <cerrno>
 #include <string>
@@ -108,12 +110,16 @@ TEST_F(ResourcesTest, LoadAllReadsOneFolderInOrderAndSkipsBrokenFiles) {
     dir_.Write("t/d.txt", "not an asset");
     dir_.Write("t/sub/e.json", R"({"power": 5})");
     dir_.Write("t/.json", R"({"power": 6})");
-    EXPECT_EQ(Resources::List("t", ".json"), (std::vector<std::string>{"t/a", "t/b", "t/c"}));
+    dir_.Write("t/g.json/x", "a folder is not listed");
+    std::filesystem::create_symlink("a.json", dir_.File("t/linked.json"));  // a link to a file is one
+    std::filesystem::create_symlink("gone.json", dir_.File("t/dangling.json"));
+    EXPECT_EQ(Resources::List("t", ".json"), (std::vector<std::string>{"t/a", "t/b", "t/c", "t/linked"}));
     hoptest::LogCapture log;
     std::vector<std::shared_ptr<Tune>> all = Resources::LoadAll<Tune>("t");
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0]->Path(), "t/a");
     EXPECT_EQ(all[1]->Path(), "t/b");
+    EXPECT_EQ(all[2]->Path(), "t/linked");
     EXPECT_TRUE(log.Contains("t/c.json")) << "the broken one is named";
     EXPECT_TRUE(Resources::List("none", ".json").empty());
 }
