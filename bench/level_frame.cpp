@@ -10,6 +10,7 @@
 //                                              # effects and ropes in every frame, per level: two
 //                                              # builds that print the same hashes played the same
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +52,11 @@ std::string Script(int level) { return hoptest::PlayScript("level_" + std::to_st
     for (int i = 1; i < frames; ++i) play.Frame();
 }
 
-// Plays one line; with costs measured when `measure` is set. The first frame (the level is built in
+// Plays one line; with costs measured when `measure` is set (then `wallPerFrame` is the frame on the
+// costs' own clock, for the rest outside them in the same play). The first frame (the level is built in
 // it) is not counted. Returns whether the level was won.
-bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame, StepCosts& costs) {
+bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame, StepCosts& costs,
+              double* wallPerFrame = nullptr) {
     hoptest::LevelPlay play;
     std::string error;
     if (!play.Start(level, Script(level), error)) {
@@ -65,11 +68,14 @@ bool PlayOnce(int level, int frames, bool measure, bool sleep, double& perFrame,
     StepCosts c;
     PhysicsWorld::costs = measure ? &c : nullptr;
     const double t0 = ThreadSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
     PlayFrames(play, frames);
     const double total = ThreadSeconds() - t0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     PhysicsWorld::costs = nullptr;
     const int n = frames - 1;
     perFrame = total / n;
+    if (wallPerFrame) *wallPerFrame = wall / n;
     costs = c;
     costs.bullet /= n;
     costs.ropes /= n;
@@ -156,7 +162,7 @@ uint64_t PlayFingerprint(int level, int frames, bool& won) {
 }
 
 struct Row {
-    double frame, bullet, carrying, ropes, ratio;
+    double frame, bullet, carrying, ropes, rest, ratio;
     int frames;
 };
 
@@ -205,9 +211,10 @@ int main(int argc, char** argv) {
         "Headless frames along the winning lines, medians of %d plays (microseconds per 1/60 s frame).\n"
         "frame: whole engine frame (CPU time of the thread); bullet: Bullet's own step; carrying: the solver work of "
         "ropes touching\n"
-        "the ball; ropes: every rope solver's work; rest: frame - bullet - ropes (the engine, the game,\n"
-        "contacts); budget = bullet + carrying; x real time = 16.7 ms / frame.\n"
-        "Rope and Bullet times come from a second play of the same line with the timers on.\n\n",
+        "the ball; ropes: every rope solver's work; rest: the frame outside bullet and ropes (the engine, the\n"
+        "game, contacts); budget = bullet + carrying; x real time = 16.7 ms / frame.\n"
+        "Rope and Bullet times come from a second play of the same line with the timers on; rest is that\n"
+        "play's frame (on the timers' clock) less them.\n\n",
         runs);
     std::printf("%-6s %-6s %7s %8s %8s %9s %8s %8s %8s %12s %10s %5s\n", "level", "sleep", "frames", "frame", "bullet",
                 "carrying", "ropes", "rest", "budget", "frame/budget", "x realtime", "won");
@@ -217,48 +224,56 @@ int main(int argc, char** argv) {
         std::vector<Row> rows;
         for (int level : levels) {
             const int frames = hoptest::WinningLineFrames(Script(level));
-            std::vector<double> frame, bullet, carrying, ropes, ratio;
+            std::vector<double> frame, bullet, carrying, ropes, rest, ratio;
             bool won = true;
             for (int r = 0; r < runs; ++r) {
-                double f, fc;
+                double f, fc, wc;
                 StepCosts none, c;
                 won = PlayOnce(level, frames, false, sleep, f, none) && won;
-                won = PlayOnce(level, frames, true, sleep, fc, c) && won;
+                won = PlayOnce(level, frames, true, sleep, fc, c, &wc) && won;
                 frame.push_back(f);
                 bullet.push_back(c.bullet);
                 carrying.push_back(c.carrying);
                 ropes.push_back(c.ropes);
+                rest.push_back(wc - c.bullet - c.ropes);
                 ratio.push_back(f / (c.bullet + c.carrying));
             }
             allWon = allWon && won;
-            Row row{Median(frame), Median(bullet), Median(carrying), Median(ropes), Median(ratio), frames};
+            Row row{Median(frame), Median(bullet), Median(carrying), Median(ropes), Median(rest),
+                    Median(ratio), frames};
             rows.push_back(row);
             const double us = 1e6;
             std::printf("%-6d %-6s %7d %8.1f %8.1f %9.1f %8.1f %8.1f %8.1f %12.2f %10.0f %5s\n", level,
                         sleep ? "on" : "off", frames, row.frame * us, row.bullet * us, row.carrying * us,
-                        row.ropes * us, (row.frame - row.bullet - row.ropes) * us, (row.bullet + row.carrying) * us,
-                        row.ratio, (1.0 / 60) / row.frame, won ? "yes" : "NO");
+                        row.ropes * us, row.rest * us, (row.bullet + row.carrying) * us, row.ratio,
+                        (1.0 / 60) / row.frame, won ? "yes" : "NO");
             std::fflush(stdout);
         }
         // Over the levels played: the spread of the ratio and of x real time, and all their frames
         // played back to back.
         std::vector<double> ratios, speeds;
-        double time = 0, bulletTime = 0, ropeTime = 0, count = 0;
+        double time = 0, bulletTime = 0, ropeTime = 0, restTime = 0, count = 0;
+        std::vector<double> rests;
         for (const Row& r : rows) {
             ratios.push_back(r.ratio);
             speeds.push_back((1.0 / 60) / r.frame);
+            rests.push_back(r.rest);
             time += r.frame * r.frames;
             bulletTime += r.bullet * r.frames;
             ropeTime += r.ropes * r.frames;
+            restTime += r.rest * r.frames;
             count += r.frames;
         }
+        std::sort(rests.begin(), rests.end());
         std::sort(ratios.begin(), ratios.end());
         std::sort(speeds.begin(), speeds.end());
         std::printf(
             "sleep %s, %zu levels: frame/budget %.2f-%.2f (median %.2f); x real time %.0f-%.0f (median %.0f); "
-            "all frames: %.1f us a frame (bullet %.1f, ropes %.1f), %.0f x real time\n\n",
+            "rest %.1f-%.1f us (median %.1f); all frames: %.1f us a frame (bullet %.1f, ropes %.1f, rest %.1f), "
+            "%.0f x real time\n\n",
             sleep ? "on" : "off", rows.size(), ratios.front(), ratios.back(), Median(ratios), speeds.front(),
-            speeds.back(), Median(speeds), time / count * 1e6, bulletTime / count * 1e6, ropeTime / count * 1e6,
+            speeds.back(), Median(speeds), rests.front() * 1e6, rests.back() * 1e6, Median(rests) * 1e6,
+            time / count * 1e6, bulletTime / count * 1e6, ropeTime / count * 1e6, restTime / count * 1e6,
             (1.0 / 60) / (time / count));
     }
     if (!allWon) std::printf("NOT every line won\n");
