@@ -109,8 +109,13 @@ public:
     // Throws ParseFailure.
     void Run() {
         d_.Clear();
-        Nodes().reserve(std::max<size_t>(16, static_cast<size_t>(end_ - p_) / 6));
-        Chars().reserve(static_cast<size_t>(end_ - p_) / 2);
+        // About what the game's files hold: a value per 10 to 25 characters, texts and keys a third.
+        const size_t text = static_cast<size_t>(end_ - p_);
+        Nodes().reserve(16 + text / 8);
+        Members().reserve(16 + text / 8);
+        Chars().reserve(16 + text / 2);
+        open_.clear();
+        pending_.clear();
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a UTF-8 byte order mark
         Space();
         for (;;) {
@@ -168,6 +173,7 @@ private:
         if (object) {
             if (p_ >= end_ || *p_ != '"') Fail(p_, "unexpected " + Describe(p_, end_) + "; expected a key in quotes");
             String(m.key, m.keyLength);
+            m.tag = JsonKeyTag(Chars().data() + m.key, m.keyLength);
             Space();
             if (p_ >= end_ || *p_ != ':') Fail(p_, "unexpected " + Describe(p_, end_) + "; expected ':' after the key");
             ++p_;
@@ -432,8 +438,9 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
-    std::vector<Open> open_;
-    std::vector<JsonMember> pending_;  // members of the open lists and objects, innermost last
+    // Scratch kept from parse to parse (a parse never starts another).
+    static inline thread_local std::vector<Open> open_;
+    static inline thread_local std::vector<JsonMember> pending_;  // of the open lists and objects, innermost last
 };
 
 class Converter : public JsonDocBuilder {
@@ -477,6 +484,7 @@ public:
                     if (object) {
                         m.key = Text(it.key());
                         m.keyLength = static_cast<uint32_t>(it.key().size());
+                        m.tag = JsonKeyTag(it.key().data(), it.key().size());
                     }
                     m.value = Add(*it);
                     members.push_back(m);
@@ -508,8 +516,11 @@ size_t JsonValue::FindIndex(std::string_view key) const {
     if (!node_ || node_->kind != JsonKind::Object) return kNone;
     const JsonMember* m = doc_->members_.data() + node_->at;
     const char* chars = doc_->chars_.data();
+    const uint32_t tag = JsonKeyTag(key.data(), key.size());
     for (uint32_t i = 0; i < node_->size; ++i)
-        if (m[i].keyLength == key.size() && std::memcmp(chars + m[i].key, key.data(), key.size()) == 0) return i;
+        if (m[i].tag == tag && m[i].keyLength == key.size() &&
+            std::memcmp(chars + m[i].key, key.data(), key.size()) == 0)
+            return i;
     return kNone;
 }
 

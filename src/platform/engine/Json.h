@@ -37,8 +37,16 @@ struct JsonNode {
 
 struct JsonMember {
     uint32_t key = 0, keyLength = 0;  // an object's key in the character store
+    uint32_t tag = 0;                 // JsonKeyTag of the key: most keys looked for differ from it
     uint32_t value = 0;               // the member's node
 };
+
+// A few of a key's characters and its length in 32 bits.
+inline uint32_t JsonKeyTag(const char* key, size_t length) {
+    if (length == 0) return 0;
+    const auto c = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(key[i])); };
+    return static_cast<uint32_t>(length) << 24 ^ c(0) ^ c(length / 2) << 8 ^ c(length - 1) << 16;
+}
 
 class JsonDoc;
 
