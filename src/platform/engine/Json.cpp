@@ -606,14 +606,14 @@ bool LoadJsonFile(const std::string& file, Json& out, std::string& error) {
 
 // ---- reader ----
 
-static std::string EscapePointerToken(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        if (c == '~') r += "~0";
-        else if (c == '/') r += "~1";
-        else r += c;
+// Appends "/" and the key as a JSON pointer token.
+static void AppendPointerToken(std::string& p, const char* key) {
+    p += '/';
+    for (const char* c = key; *c; ++c) {
+        if (*c == '~') p += "~0";
+        else if (*c == '/') p += "~1";
+        else p += *c;
     }
-    return r;
 }
 
 JsonReader::JsonReader(JsonValue root, std::string_view where, std::vector<PendingRef>* refs, GameObject* owner,
@@ -653,15 +653,21 @@ std::string JsonReader::Pointer() const {
     std::string p(pointer_);
     for (size_t i = 1; i < depth_; ++i) {
         const Frame& f = At(i);
-        if (f.key) p += "/" + EscapePointerToken(f.key);
-        else if (f.index >= 0) p += "/" + std::to_string(f.index);
+        if (f.key) {
+            AppendPointerToken(p, f.key);
+        } else if (f.index >= 0) {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, f.index);
+            p += '/';
+            p.append(digits, r.ptr);
+        }
     }
     return p;
 }
 
 std::string JsonReader::Place(const char* name) const {
     std::string p = Pointer();
-    if (name) p += "/" + EscapePointerToken(name);
+    if (name) AppendPointerToken(p, name);
     return std::string(where_) + ": " + (p.empty() ? "/" : p);
 }
 
