@@ -222,6 +222,8 @@ private:
         if (o.object) Deduplicate(o.first);
         const auto first = pending_.begin() + o.first;
         JsonNode& node = Nodes()[o.node];
+        if (o.object)
+            for (auto m = first; m != pending_.end(); ++m) node.number.keys |= JsonKeyBit(Chars().data() + m->key);
         node.at = static_cast<uint32_t>(Members().size());
         node.size = static_cast<uint32_t>(pending_.end() - first);
         Members().insert(Members().end(), first, pending_.end());
@@ -491,6 +493,8 @@ public:
                 }
                 node.at = static_cast<uint32_t>(Members().size());
                 node.size = static_cast<uint32_t>(members.size());
+                for (const JsonMember& m : members)
+                    if (object) node.number.keys |= JsonKeyBit(Chars().data() + m.key);
                 Members().insert(Members().end(), members.begin(), members.end());
                 break;
             }
@@ -639,14 +643,7 @@ JsonReader::Frame& JsonReader::Push(JsonValue node, const char* key, ptrdiff_t i
     f.index = index;
     f.used.Clear();
     f.tracked = -1;
-    f.keyBitsMade = false;
     return f;
-}
-
-// One of 64 bits for a key, from its first two characters.
-static uint64_t KeyBit(const char* key) {
-    const unsigned a = static_cast<unsigned char>(key[0]), b = a ? static_cast<unsigned char>(key[1]) : 0u;
-    return uint64_t{1} << ((a * 7u + b) & 63u);
 }
 
 std::string JsonReader::Pointer() const {
@@ -680,12 +677,7 @@ JsonValue JsonReader::Child(const char* name) {
     Frame& f = Top();
     if (!name) return f.node;  // array element: the frame is the element itself
     if (!f.node.IsObject()) return {};
-    if (!f.keyBitsMade) {
-        f.keyBits = 0;
-        for (size_t k = 0; k < f.node.Size(); ++k) f.keyBits |= KeyBit(f.node.CKey(k));
-        f.keyBitsMade = true;
-    }
-    if (!(f.keyBits & KeyBit(name))) return {};
+    if (!(f.node.KeyBits() & JsonKeyBit(name))) return {};
     const size_t i = f.node.FindIndex(name);
     if (i == JsonValue::kNone) return {};
     const JsonValue v = f.node[i];

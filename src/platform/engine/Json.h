@@ -32,6 +32,7 @@ struct JsonNode {
         uint64_t u;
         int64_t i;
         double d;
+        uint64_t keys;  // an object's: a bit per key (JsonKeyBit)
     } number{};
 };
 
@@ -40,6 +41,13 @@ struct JsonMember {
     uint32_t tag = 0;                 // JsonKeyTag of the key: most keys looked for differ from it
     uint32_t value = 0;               // the member's node
 };
+
+// One of 64 bits for a key, from its first two characters: a name whose bit an object lacks is not
+// among its keys (most fields a component declares are not in its file).
+inline uint64_t JsonKeyBit(const char* key) {
+    const unsigned a = static_cast<unsigned char>(key[0]), b = a ? static_cast<unsigned char>(key[1]) : 0u;
+    return uint64_t{1} << ((a * 7u + b) & 63u);
+}
 
 // A few of a key's characters and its length in 32 bits.
 inline uint32_t JsonKeyTag(const char* key, size_t length) {
@@ -87,6 +95,8 @@ public:
     inline JsonValue operator[](size_t i) const;
     inline std::string_view Key(size_t i) const;  // an object's i-th key
     inline const char* CKey(size_t i) const;
+    // An object's keys as bits (JsonKeyBit), 0 for other values.
+    uint64_t KeyBits() const { return node_->kind == JsonKind::Object ? node_->number.keys : 0; }
     // An object's value under key; empty when there is none, or this is no object.
     JsonValue Find(std::string_view key) const {
         const size_t i = FindIndex(key);
@@ -234,10 +244,6 @@ private:
         ptrdiff_t index = -1;
         Used used;
         int tracked = -1;  // index into tracked_, or -1
-        // A bit per key of the object (KeyBit), made at its first lookup: most fields a component
-        // declares are not in its file, and a name whose bit is clear is not looked up.
-        uint64_t keyBits = 0;
-        bool keyBitsMade = false;
     };
     struct Tracked {
         JsonValue node;
