@@ -209,6 +209,11 @@ private:
     Vec3 knobCenter_[2];
     float knobRadius_[2] = {0, 0};
     Vec3 boundsMin_, boundsMax_;
+    // Boxes of runs of particles over the step (where they are, where their velocities take them and
+    // where their pins go): a ball's path near the rope's box may still be far from the rope itself.
+    static constexpr int kPieces = 8;
+    int32_t pieceCount_ = 0;
+    Vec3 pieceMin_[kPieces], pieceMax_[kPieces];
     std::vector<Ref<Rigidbody>> touching_;
     std::vector<Ref<Rigidbody>> touchingNow_;
     std::vector<Ignore> ignores_;

@@ -160,8 +160,14 @@ void RopeSolver::Gather(float dt) {
             // before it can reach it.
             if (Overlaps(lo, hi, *r, m + kSleepMargin)) {
                 r->ballNear_ = true;
-                if (r->easing_) r->Wake();
-                if (Overlaps(lo, hi, *r, m + kWakeMargin)) r->ballClose_ = true;
+                // Its pieces' boxes did not see the ease's motion: it is solved with the balls in this step.
+                if (r->easing_) {
+                    r->Wake();
+                    r->ballClose_ = true;
+                }
+                // Near the rope's box, the path may still be far from the rope itself.
+                if (Overlaps(lo, hi, *r, m + kWakeMargin) && NearPieces(lo, hi, *r, m + kWakeMargin))
+                    r->ballClose_ = true;
             }
             near = near || Overlaps(lo, hi, *r, m);
         }
@@ -258,6 +264,7 @@ void RopeSolver::BeforeWorldStep(float dt) {
         }
         r->boundsMin_ = lo;
         r->boundsMax_ = hi;
+        PieceBoxes(*r, dt);
     }
     Gather(dt);
     for (Rope* r : ropes_) {
@@ -953,6 +960,42 @@ bool RopeSolver::Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m) {
            hi.y + m >= r.boundsMin_.y;
 }
 
+void RopeSolver::PieceBoxes(Rope& r, float dt) {
+    const size_t n = r.x_.size();
+    const size_t per = (n + Rope::kPieces - 1) / Rope::kPieces;
+    int32_t k = 0;
+    for (size_t first = 0; first < n; first += per, ++k) {
+        const size_t end = std::min(n, first + per + 1);  // a piece shares its last particle with the next
+        Vec3 lo = r.x_[first], hi = lo;
+        for (size_t i = first; i < end; ++i) {
+            const Vec3 p = r.x_[i], q = p + r.v_[i] * dt;
+            lo = {std::min({lo.x, p.x, q.x}), std::min({lo.y, p.y, q.y}), 0};
+            hi = {std::max({hi.x, p.x, q.x}), std::max({hi.y, p.y, q.y}), 0};
+        }
+        r.pieceMin_[k] = lo;
+        r.pieceMax_[k] = hi;
+    }
+    r.pieceCount_ = k;
+    // The pins' targets join the pieces their particles are in.
+    const size_t pinned[3] = {0, n - 1, r.controlIndex_ >= 0 ? static_cast<size_t>(r.controlIndex_) : 0};
+    for (int i = 0; i < 3; ++i) {
+        const size_t piece = std::min(pinned[i] / per, static_cast<size_t>(k - 1));
+        const Vec3 p = r.pinTo_[i];
+        Vec3& lo = r.pieceMin_[piece];
+        Vec3& hi = r.pieceMax_[piece];
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+    }
+}
+
+bool RopeSolver::NearPieces(Vec3 lo, Vec3 hi, const Rope& r, float m) {
+    for (int32_t k = 0; k < r.pieceCount_; ++k)
+        if (lo.x - m <= r.pieceMax_[k].x && hi.x + m >= r.pieceMin_[k].x && lo.y - m <= r.pieceMax_[k].y &&
+            hi.y + m >= r.pieceMin_[k].y)
+            return true;
+    return false;
+}
+
 bool RopeSolver::Near(const Ball& b, const Rope& r, float margin) {
     return Overlaps(b.lo, b.hi, r, b.radius + r.thickness_ + kReachMargin + margin);
 }
@@ -960,7 +1003,9 @@ bool RopeSolver::Near(const Ball& b, const Rope& r, float margin) {
 void RopeSolver::WakeOrKeepAsleep(Rope& r) {
     for (const Ball& b : balls_) {
         if (Near(b, r, kWakeMargin)) {
+            // Its pieces' boxes are those of its last awake step: it is solved with the balls in this one.
             r.Wake();
+            r.ballClose_ = true;
             return;
         }
     }

@@ -164,6 +164,9 @@ private:
     static bool Near(const Ball& b, const Rope& r, float margin);
     // Whether the box lo-hi comes within m of the rope's box.
     static bool Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m);
+    // The boxes of the rope's pieces over the step, and whether the box lo-hi comes within m of one.
+    static void PieceBoxes(Rope& r, float dt);
+    static bool NearPieces(Vec3 lo, Vec3 hi, const Rope& r, float m);
     void WakeOrKeepAsleep(Rope& r);
     // Out of every ball's reach, the rope lets go of the balls that passed up through it, as it would
     // once they were out of its reach.
