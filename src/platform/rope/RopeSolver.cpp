@@ -32,6 +32,9 @@ constexpr float kReachMargin = 0.05f;
 // rope falls asleep only with every ball farther than the second margin.
 constexpr float kWakeMargin = 0.25f;
 constexpr float kSleepMargin = 0.5f;
+// A rope awake is solved with the balls once a ball's path comes this close to one of its pieces (whose
+// boxes already take in where the particles' velocities carry them over the step).
+constexpr float kPieceMargin = 0.1f;
 
 // Blocks of a rope's chain solved side by side (more pins than this inside a rope join blocks).
 constexpr size_t kMaxBlocks = 4;
@@ -166,7 +169,7 @@ void RopeSolver::Gather(float dt) {
                     r->ballClose_ = true;
                 }
                 // Near the rope's box, the path may still be far from the rope itself.
-                if (Overlaps(lo, hi, *r, m + kWakeMargin) && NearPieces(lo, hi, *r, m + kWakeMargin))
+                if (Overlaps(lo, hi, *r, m + kWakeMargin) && NearPieces(lo, hi, *r, m + kPieceMargin))
                     r->ballClose_ = true;
             }
             near = near || Overlaps(lo, hi, *r, m);

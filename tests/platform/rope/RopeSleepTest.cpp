@@ -225,4 +225,31 @@ TEST_F(RopeSleep, AFreeRopeSwingsTheSameWhateverBallsElsewhereDo) {
     EXPECT_EQ(MaxDistance(shapes[0], shapes[1]), 0.0f);
 }
 
+// A ball thrown from afar at a rope swinging on its own (solved apart from the balls until one comes
+// near it) is caught, never let through, at every speed.
+TEST_F(RopeSleep, FastBallFromAfarIsCaughtByAFreeSwingingRope) {
+    for (float speed : {10.0f, 20.0f, 30.0f, 40.0f}) {
+        SCOPED_TRACE(speed);
+        hoptest::LoadEmptyScene(dir_);
+        Physics::SetGravity({0, -25, 0});
+        rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+        rig::Step(30);
+        LaunchAndTakeAway(t);
+        ASSERT_FALSE(t.rope->Asleep() || t.rope->Easing()) << "still swinging";
+        Rigidbody* ball = rig::MakeBall({-0.5f, 5, 0});
+        ball->SetVelocity(Vec3{0.1f, -1, 0}.Normalized() * speed);
+        bool caught = false;
+        for (int i = 0; i < 100; ++i) {
+            rig::Step();
+            const Vec3 p = ball->Position();
+            const float ropeY = rig::RopeYAt(*t.rope, p.x);
+            if (!std::isnan(ropeY)) {
+                ASSERT_GT(p.y, ropeY) << "through the rope at step " << i;
+            }
+            caught = caught || t.rope->IsTouching(ball);
+        }
+        EXPECT_TRUE(caught);
+    }
+}
+
 }  // namespace
