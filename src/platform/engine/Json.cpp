@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <version>
 
 #include "platform/engine/Resources.h"
 
@@ -406,8 +407,14 @@ private:
             }
         }
         double d = 0;
-        const auto r = std::from_chars(s, p_, d);
-        if (r.ec == std::errc::result_out_of_range) {
+#if defined(__cpp_lib_to_chars)
+        const bool outOfRange = std::from_chars(s, p_, d).ec == std::errc::result_out_of_range;
+#else
+        // This standard library has no floating-point from_chars (libc++ before 17, as in the browser
+        // build): strtod reads every float, correctly rounded like from_chars.
+        const bool outOfRange = true;
+#endif
+        if (outOfRange) {
             // Beyond the double range, or below its smallest: strtod gives infinity or the nearest.
             const std::string token(s, p_);
             d = std::strtod(token.c_str(), nullptr);
