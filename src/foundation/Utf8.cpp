@@ -1,5 +1,7 @@
 #include "foundation/Utf8.h"
 
+#include "platform/engine/Utf8.h"
+
 namespace Utility::Utf8 {
 
 char32_t Next(std::string_view s, size_t& i) {
@@ -43,23 +45,7 @@ char32_t Next(std::string_view s, size_t& i) {
     return cp;
 }
 
-void Append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void Append(std::string& out, char32_t cp) { hop::AppendUtf8(out, static_cast<uint32_t>(cp)); }
 
 size_t Utf16Length(std::string_view s) {
     size_t n = 0;

@@ -45,6 +45,18 @@ int WriteAll(int fd, std::string_view text) {
     return 0;
 }
 
+size_t ReadAt(int fd, void* into, size_t want, int64_t at) {
+    size_t have = 0;
+    while (have < want) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(into) + have, want - have,
+                                  static_cast<off_t>(at) + static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    return have;
+}
+
 namespace {
 
 std::string Folder(const std::string& file) {

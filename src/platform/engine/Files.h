@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file writes that a crash cannot leave half done.
+// Whole-file writes that a crash cannot leave half done, reads at an offset, and file stamps.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +9,9 @@ namespace hop {
 
 // Writes all of text to fd, again after interruptions; 0, or the errno of the write that failed.
 int WriteAll(int fd, std::string_view text);
+// Reads up to want bytes of fd from offset at into into, again after interruptions; the bytes read,
+// fewer at the end of the file or where a read failed.
+size_t ReadAt(int fd, void* into, size_t want, int64_t at);
 
 // Who may read a replaced file: its owner only (the player's store), or everyone the umask lets.
 enum class FileAccess { Private, Shared };

@@ -10,6 +10,7 @@
 #include <version>
 
 #include "platform/engine/Resources.h"
+#include "platform/engine/Utf8.h"
 
 namespace hop {
 
@@ -77,24 +78,6 @@ size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
     for (size_t i = 2; i < n; ++i)
         if (p[i] < 0x80 || p[i] > 0xBF) return 0;
     return n;
-}
-
-void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 struct ParseFailure {
@@ -347,7 +330,7 @@ private:
                 Fail(low, "\\u escape of a high surrogate without a low one (\\uDC00 to \\uDFFF) after it");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         }
-        PutUtf8(out, cp);
+        AppendUtf8(out, cp);
     }
 
     // The four hex digits after "\u".

@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "platform/engine/Files.h"
 
 namespace hop {
 
@@ -23,13 +24,7 @@ uint32_t BigEndian32(const unsigned char* p) {
 bool ReadFront(const std::string& file, unsigned char* into, size_t want, size_t& have) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    have = 0;
-    while (have < want) {
-        const ssize_t n = ::pread(fd, into + have, want - have, static_cast<off_t>(have));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        have += static_cast<size_t>(n);
-    }
+    have = ReadAt(fd, into, want, 0);
     ::close(fd);
     return true;
 }

@@ -958,9 +958,17 @@ void RopeSolver::EndStep(float dt) {
     }
 }
 
+namespace {
+
+// Whether the box lo-hi, grown by m, overlaps the box boxMin-boxMax in the plane.
+bool PlaneBoxesMeet(Vec3 lo, Vec3 hi, Vec3 boxMin, Vec3 boxMax, float m) {
+    return lo.x - m <= boxMax.x && hi.x + m >= boxMin.x && lo.y - m <= boxMax.y && hi.y + m >= boxMin.y;
+}
+
+}  // namespace
+
 bool RopeSolver::Overlaps(Vec3 lo, Vec3 hi, const Rope& r, float m) {
-    return lo.x - m <= r.boundsMax_.x && hi.x + m >= r.boundsMin_.x && lo.y - m <= r.boundsMax_.y &&
-           hi.y + m >= r.boundsMin_.y;
+    return PlaneBoxesMeet(lo, hi, r.boundsMin_, r.boundsMax_, m);
 }
 
 void RopeSolver::PieceBoxes(Rope& r, float dt) {
@@ -993,9 +1001,7 @@ void RopeSolver::PieceBoxes(Rope& r, float dt) {
 
 bool RopeSolver::NearPieces(Vec3 lo, Vec3 hi, const Rope& r, float m) {
     for (int32_t k = 0; k < r.pieceCount_; ++k)
-        if (lo.x - m <= r.pieceMax_[k].x && hi.x + m >= r.pieceMin_[k].x && lo.y - m <= r.pieceMax_[k].y &&
-            hi.y + m >= r.pieceMin_[k].y)
-            return true;
+        if (PlaneBoxesMeet(lo, hi, r.pieceMin_[k], r.pieceMax_[k], m)) return true;
     return false;
 }
 

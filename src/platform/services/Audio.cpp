@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
@@ -149,14 +149,10 @@ bool ReadWav(const std::string& file, std::vector<int16_t>* samples, int& rate, 
         if (whole) all.resize(fileSize);
         unsigned char* into = whole ? all.data() : head.data();
         const size_t want = whole ? fileSize : head.size();
-        for (have = 0; have < want;) {
-            const ssize_t n = ::pread(fd, into + have, want - have, static_cast<off_t>(have));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = "cannot be read";
-                return false;
-            }
-            have += static_cast<size_t>(n);
+        have = ReadAt(fd, into, want, 0);
+        if (have < want) {
+            error = "cannot be read";
+            return false;
         }
         bytes = into;
         if (have < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
