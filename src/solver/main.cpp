@@ -1,6 +1,9 @@
 // hopline-solve: finds a winning line of a level with the fewest launches and writes it as a
 // `hopline --input` script. See docs/levels.md.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -12,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/Json.h"
 #include "platform/engine/Resources.h"
@@ -73,11 +77,24 @@ bool Verify(const std::string& binary, const hop::Options& game, const std::stri
             const std::string& tmp, std::string& states) {
     const std::string trace = tmp + "/verify-trace.jsonl", save = tmp + "/verify-store.json";
     std::remove(save.c_str());
-    std::string cmd = "'" + binary + "' --headless --level " + std::to_string(*game.level) + " --frames " +
-                      std::to_string(frames) + " --assets '" + game.assets + "' --save '" + save + "' --input '" +
-                      script + "' --trace '" + trace + "' --seed " + std::to_string(game.seed.value_or(1)) +
-                      " 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
+    // Spawned with its own argument list, so no path is ever read by a shell; offline, so the
+    // replay makes no network request.
+    const std::string level = std::to_string(*game.level), frameCount = std::to_string(frames),
+                      seed = std::to_string(game.seed.value_or(1));
+    std::vector<std::string> args = {binary,     "--headless", "--offline", "--level", level, "--frames",
+                                     frameCount, "--assets",   game.assets, "--save",  save,  "--input",
+                                     script,     "--trace",    trace,       "--seed",  seed};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, binary.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         states = "the game failed to run";
         return false;
     }

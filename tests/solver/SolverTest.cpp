@@ -24,15 +24,22 @@ struct SolveRun {
 };
 
 // A small grid (5 x 5 pulls) on 2 workers, two pulls enough for a win: quick on a small machine.
-SolveRun Solve(const std::string& level, const std::string& extra, const hoptest::TempDir& dir) {
-    const std::string cmd = "'" + kSolver + "' --level-file '" + (kLevels / level).string() + "' --assets '" +
-                            HOPLINE_ASSETS_DIR + "' --density 2 --moves 5-9 --robust 2 --jobs 2 --budget 60 " + extra +
-                            " --out '" + dir.File("line.json") + "' 2> '" + dir.File("log") + "'";
+// `which` chooses the level (a level file of the test's, or a level of the given assets).
+SolveRun Solve(const std::string& which, const std::string& extra, const hoptest::TempDir& dir,
+               const std::string& assets = HOPLINE_ASSETS_DIR) {
+    using hoptest::ShellQuoted;
+    const std::string cmd = ShellQuoted(kSolver) + " " + which + " --assets " + ShellQuoted(assets) +
+                            " --density 2 --moves 5-9 --robust 2 --jobs 2 --budget 60 " + extra + " --out " +
+                            ShellQuoted(dir.File("line.json")) + " 2> " + ShellQuoted(dir.File("log"));
     SolveRun r;
     const int status = std::system(cmd.c_str());
     r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     hop::ReadTextFile(dir.File("log"), r.log);
     return r;
+}
+
+std::string LevelFile(const std::string& name) {
+    return "--level-file " + hoptest::ShellQuoted((kLevels / name).string());
 }
 
 // The real assets with the test's level as level 1.
@@ -47,7 +54,7 @@ std::string AssetsWith(const hoptest::TempDir& dir, const std::string& level) {
 
 TEST(SolverTest, FindsAOneLaunchLineThatTheGameReplaysToTheGoal) {
     hoptest::TempDir dir;
-    const SolveRun r = Solve("Level_1.json", "", dir);
+    const SolveRun r = Solve(LevelFile("Level_1.json"), "", dir);
     ASSERT_EQ(r.rc, 0) << r.log;
     EXPECT_NE(r.log.find("won in 1 launches"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("launches: 1"), std::string::npos) << r.log;
@@ -71,9 +78,20 @@ TEST(SolverTest, FindsAOneLaunchLineThatTheGameReplaysToTheGoal) {
     EXPECT_EQ(dump["ball"]["state"], "Complete");
 }
 
+// The replay check hands paths to the game as they are: a quote in the assets folder's name is
+// neither a failed replay nor read by a shell.
+TEST(SolverTest, TheReplayTakesAnAssetsPathWithAQuoteInIt) {
+    hoptest::TempDir dir;
+    const fs::path odd = fs::path(dir.Path()) / "it's $(assets)";
+    fs::rename(AssetsWith(dir, "Level_1.json"), odd);
+    const SolveRun r = Solve("--level 1", "", dir, odd.string());
+    ASSERT_EQ(r.rc, 0) << r.log;
+    EXPECT_NE(r.log.find("replayed by hopline --headless: Init, Start, Finish, Complete"), std::string::npos) << r.log;
+}
+
 TEST(SolverTest, AnUnwinnableLevelIsReportedWithItsBestAttempt) {
     hoptest::TempDir dir;
-    const SolveRun r = Solve("Level_2.json", "--max-launches 2", dir);
+    const SolveRun r = Solve(LevelFile("Level_2.json"), "--max-launches 2", dir);
     EXPECT_EQ(r.rc, 1) << r.log;
     EXPECT_NE(r.log.find("NOT WON"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("best attempt: the ball at rest at height"), std::string::npos) << r.log;
