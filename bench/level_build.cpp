@@ -3,6 +3,8 @@
 // item cloned from its template, the level rules checked).
 //   cold: the first build in a fresh process (a child forked before the engine is touched);
 //   warm: the same level built again and again in one process, a frame between builds.
+// Every run is a child of its own: this process never touches the engine, so no cold build inherits
+// what an earlier level's run loaded, made or grew (caches, pools, the heap).
 // Medians of the runs; the machine is shared.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,42 +70,72 @@ ConfigBuilderManager* FirstBuild(hoptest::LevelPlay& play, int level, Build& bui
     return manager && !manager->Items().empty() ? manager : nullptr;
 }
 
-// The first build in a fresh process, passed back through a pipe.
-Build Cold(int level) {
+// Runs fn in a child forked from this untouched process; what it returns comes back through a pipe.
+template <class T, class Fn>
+std::vector<T> InChild(Fn fn) {
     int fd[2];
     if (pipe(fd) != 0) std::exit(1);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fd[0]);
-        hoptest::LevelPlay play;
-        Build b;
-        if (!FirstBuild(play, level, b)) b.seconds = -1;
-        if (write(fd[1], &b, sizeof b) != sizeof b) _exit(1);
+        const std::vector<T> out = fn();
+        const size_t bytes = out.size() * sizeof(T);
+        if (write(fd[1], &bytes, sizeof bytes) != sizeof bytes) _exit(1);
+        for (size_t done = 0; done < bytes;) {
+            const ssize_t n = write(fd[1], reinterpret_cast<const char*>(out.data()) + done, bytes - done);
+            if (n <= 0) _exit(1);
+            done += static_cast<size_t>(n);
+        }
         _exit(0);
     }
     close(fd[1]);
-    Build b;
-    if (read(fd[0], &b, sizeof b) != sizeof b) b.seconds = -1;
+    std::vector<T> out;
+    size_t bytes = 0;
+    if (read(fd[0], &bytes, sizeof bytes) == sizeof bytes && bytes % sizeof(T) == 0) {
+        out.resize(bytes / sizeof(T));
+        for (size_t done = 0; done < bytes;) {
+            const ssize_t n = read(fd[0], reinterpret_cast<char*>(out.data()) + done, bytes - done);
+            if (n <= 0) {
+                out.clear();
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
     close(fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return b;
+    return out;
 }
 
+// The first build in a fresh process.
+Build Cold(int level) {
+    const std::vector<Build> b = InChild<Build>([level] {
+        hoptest::LevelPlay play;
+        Build build;
+        if (!FirstBuild(play, level, build)) build.seconds = -1;
+        return std::vector<Build>{build};
+    });
+    return b.empty() ? Build{} : b[0];
+}
+
+// The level built again and again after its first build, in one fresh process.
 std::vector<double> Warm(int level, int builds) {
-    hoptest::LevelPlay play;
-    Build first;
-    ConfigBuilderManager* manager = FirstBuild(play, level, first);
-    std::vector<double> out;
-    if (!manager) return out;
-    for (int i = 0; i < builds; ++i) {
-        play.Frame();  // the cleared clones go at the end of a frame
-        const double t0 = ThreadSeconds();
-        manager->LoadLevel(false);
-        out.push_back(ThreadSeconds() - t0);
-    }
-    play.Stop();
-    return out;
+    return InChild<double>([level, builds] {
+        hoptest::LevelPlay play;
+        Build first;
+        ConfigBuilderManager* manager = FirstBuild(play, level, first);
+        std::vector<double> out;
+        if (!manager) return out;
+        for (int i = 0; i < builds; ++i) {
+            play.Frame();  // the cleared clones go at the end of a frame
+            const double t0 = ThreadSeconds();
+            manager->LoadLevel(false);
+            out.push_back(ThreadSeconds() - t0);
+        }
+        play.Stop();
+        return out;
+    });
 }
 
 }  // namespace
