@@ -245,11 +245,18 @@ void TweenSystem::GivePathRoom(Record& r) {
     pathRoom_.pop_back();
 }
 
+TweenSystem::~TweenSystem() {
+    for (uint32_t i = 0; i < made_; ++i) At(i).~Record();
+    for (Record* chunk : chunks_) ::operator delete(chunk);
+}
+
 void TweenSystem::Reserve(size_t n) {
     while (Capacity() < n) {
         const uint32_t base = static_cast<uint32_t>(Capacity());
-        chunks_.emplace_back(std::make_unique<Record[]>(kChunk));
-        for (uint32_t i = 0; i < kChunk; ++i) chunks_.back()[i].children.reserve(8);
+        static_assert(alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        chunks_.push_back(static_cast<Record*>(::operator new(sizeof(Record) * kChunk)));
+        childRoom_.resize(childRoom_.size() + kChunk);
+        for (size_t i = childRoom_.size() - kChunk; i < childRoom_.size(); ++i) childRoom_[i].reserve(8);
         free_.reserve(Capacity());
         roots_.reserve(Capacity());
         // Lowest slots first out, as before.
@@ -259,10 +266,19 @@ void TweenSystem::Reserve(size_t n) {
     }
 }
 
+void TweenSystem::MakeRecords(uint32_t index) {
+    for (; made_ <= index; ++made_) {
+        Record* r = new (&At(made_)) Record();
+        r->children.swap(childRoom_.back());
+        childRoom_.pop_back();
+    }
+}
+
 uint32_t TweenSystem::Create(Kind kind) {
     if (free_.empty()) Reserve(Capacity() + kChunk);
     const uint32_t index = free_.back();
     free_.pop_back();
+    if (index >= made_) MakeRecords(index);
     Record& r = At(index);
     r.used = true;
     r.kind = kind;
@@ -272,7 +288,7 @@ uint32_t TweenSystem::Create(Kind kind) {
 }
 
 TweenSystem::Record* TweenSystem::Find(uint32_t index, uint32_t gen) {
-    if (index >= Capacity()) return nullptr;
+    if (index >= made_) return nullptr;
     Record& r = At(index);
     if (!r.used || r.gen != gen) return nullptr;
     const Record* root = &r;

@@ -3,7 +3,8 @@
 // scaled time. It registers itself with the engine on first use. Records live in fixed chunks that
 // never move, so a callback may start or kill tweens while the pool is being stepped; a finished or
 // killed record is reclaimed at the end of the next step, and its generation changes so old handles
-// read it as gone.
+// read it as gone. A slot's record is made the first time the slot is taken (slots are taken lowest
+// first), so a reserved pool costs its room, not the writing of every record up front.
 
 #include <functional>
 #include <memory>
@@ -134,6 +135,8 @@ public:
     // Scene objects are about to go: every tween dies quietly.
     void OnSceneUnload() override;
 
+    ~TweenSystem() override;
+
     // Reserved slots (pool growth is what allocates, never a running tween).
     size_t Capacity() const { return chunks_.size() * kChunk; }
     // Grows the pool to at least n slots now (each with room for a sequence's first children).
@@ -161,7 +164,12 @@ private:
     void Release(uint32_t index);
     bool TargetsAlive(const Record& r) const;
 
-    std::vector<std::unique_ptr<Record[]>> chunks_;
+    // Makes the records of the slots up to index (their children's room from childRoom_).
+    void MakeRecords(uint32_t index);
+
+    std::vector<Record*> chunks_;  // room for kChunk records each; records below made_ exist
+    uint32_t made_ = 0;
+    std::vector<std::vector<uint32_t>> childRoom_;  // a sequence's first children, one per slot not yet made
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
 };
