@@ -43,4 +43,27 @@ TEST(TweenAllocationTest, RunningFinishingAndLoopingTweensAllocateNothing) {
     Engine::Reset();
 }
 
+// Slots are made the first time they are taken; the room reserved for them (a sequence's first
+// children included) is there before, so taking a fresh slot allocates nothing.
+TEST(TweenAllocationTest, TweensInSlotsNeverTakenBeforeAllocateNothing) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "allocation counting is off under the sanitizer";
+    hoptest::TempDir dir;
+    hoptest::LoadEmptyScene(dir);
+    Transform& t = Engine::ActiveScene()->CreateObject("O")->GetTransform();
+    Tweens::MoveLocal(t, {1, 0, 0}, 1);  // the pool exists from here on
+    hoptest::RunFrames(1);
+    const int before = Tweens::ActiveCount();
+    hoptest::AllocationCounter::Start();
+    for (int i = 0; i < 200; ++i) Tweens::MoveLocal(t, {0, static_cast<float>(i), 0}, 1);
+    for (int i = 0; i < 30; ++i) {
+        Sequence s = Sequence::Create();
+        for (int c = 0; c < 8; ++c) s.Append(Tweens::Scale(t, {2, 2, 1}, 0.1f));
+    }
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+    EXPECT_EQ(Tweens::ActiveCount(), before + 200 + 30);
+    hoptest::RunFrames(3);
+    EXPECT_EQ(Tweens::ActiveCount(), before + 200 + 30);
+    Engine::Reset();
+}
+
 }  // namespace
