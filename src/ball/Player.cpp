@@ -29,12 +29,6 @@ constexpr float kFallBound = 10;
 // Distance per physics step under which the ball counts as resting and its spin is damped.
 constexpr float kRestingStep = 0.05f;
 
-template <class T>
-T* FindInScene() {
-    hop::Scene* scene = hop::Engine::ActiveScene();
-    return scene ? scene->FindFirst<T>() : nullptr;
-}
-
 hop::Vec2 XY(hop::Vec3 p) { return {p.x, p.y}; }
 
 }  // namespace
@@ -137,8 +131,8 @@ void Player::SetState(State newState) {
 }
 
 void Player::OnReset(int32_t) {
-    if (auto* start = FindInScene<StartMarker>()) _startPos = XY(start->GetTransform().Position());
-    if (auto* finish = FindInScene<FinishMarker>()) _finishPos = XY(finish->GetTransform().Position());
+    if (auto* start = StartMarker::FindInScene()) _startPos = XY(start->GetTransform().Position());
+    if (auto* finish = FinishMarker::FindInScene()) _finishPos = XY(finish->GetTransform().Position());
     // The previous level's trampolines are gone already: forget them without touching their pins.
     _currentTrampoline = nullptr;
     _touchingTrampoline = nullptr;
@@ -257,7 +251,7 @@ void Player::OnPhysicsStep() {
     if (_isStartTrampolineInit) {
         if (TrampolineDefault* current = _currentTrampoline.Get()) current->DisableControlPin();
         _currentTrampoline = nullptr;
-        StartMarker* marker = FindInScene<StartMarker>();
+        StartMarker* marker = StartMarker::FindInScene();
         hop::Transform* parent = marker ? marker->GetTransform().Parent() : nullptr;
         _currentTrampoline = parent ? parent->GetGameObject()->GetComponent<TrampolineDefault>() : nullptr;
         if (TrampolineDefault* current = _currentTrampoline.Get()) current->EnableControlPin();

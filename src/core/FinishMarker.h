@@ -1,11 +1,11 @@
 #pragma once
 // Marks the goal's height in a built level, the end of the ball's progress measure.
 
-#include "platform/engine/Component.h"
+#include "core/Marker.h"
 
 namespace Root::Scripts {
 
-class FinishMarker final : public hop::Component {
+class FinishMarker final : public Marker<FinishMarker> {
 public:
     HOP_COMPONENT(FinishMarker)
 };
