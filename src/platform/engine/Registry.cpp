@@ -1,6 +1,6 @@
 #include "platform/engine/Registry.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace hop {
 
@@ -9,10 +9,17 @@ std::vector<ComponentType>& Types() {
     static std::vector<ComponentType> types;
     return types;
 }
-// The types' indices by name, for Find: made at the first look-up after a type was added.
-std::vector<size_t>& ByName() {
-    static std::vector<size_t> byName;
+// The types by name, for Find: an open-addressed table of index + 1 (0: empty), a power of two at
+// most half full, made at the first look-up after a type was added.
+std::vector<uint32_t>& ByName() {
+    static std::vector<uint32_t> byName;
     return byName;
+}
+
+size_t HashOf(std::string_view name) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 }  // namespace
 
@@ -30,14 +37,21 @@ void ComponentRegistry::Add(ComponentType type) {
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
     const auto& types = Types();
     auto& byName = ByName();
-    if (byName.size() != types.size()) {
-        byName.resize(types.size());
-        for (size_t i = 0; i < types.size(); ++i) byName[i] = i;
-        std::sort(byName.begin(), byName.end(), [&](size_t a, size_t b) { return types[a].name < types[b].name; });
+    if (byName.empty() && !types.empty()) {
+        size_t size = 16;
+        while (size < types.size() * 2) size *= 2;
+        byName.assign(size, 0);
+        for (size_t i = 0; i < types.size(); ++i) {
+            size_t at = HashOf(types[i].name) & (size - 1);
+            while (byName[at] != 0) at = (at + 1) & (size - 1);
+            byName[at] = static_cast<uint32_t>(i + 1);
+        }
     }
-    auto it = std::lower_bound(byName.begin(), byName.end(), name,
-                               [&](size_t i, std::string_view n) { return std::string_view(types[i].name) < n; });
-    return it != byName.end() && types[*it].name == name ? &types[*it] : nullptr;
+    if (byName.empty()) return nullptr;
+    const size_t mask = byName.size() - 1;
+    for (size_t at = HashOf(name) & mask; byName[at] != 0; at = (at + 1) & mask)
+        if (const ComponentType& t = types[byName[at] - 1]; t.name == name) return &t;
+    return nullptr;
 }
 
 const std::vector<ComponentType>& ComponentRegistry::All() { return Types(); }

@@ -41,4 +41,15 @@ TEST(RegistryTest, ANameStandsForOneTypeTheLastRegistered) {
     ComponentRegistry::Registrar<Gear> restore{"Gear"};
 }
 
+// Every registered type is found under its name, and names near them are not.
+TEST(RegistryTest, EveryTypeIsFoundByItsName) {
+    const auto& all = ComponentRegistry::All();
+    ASSERT_FALSE(all.empty());
+    for (const ComponentType& t : all) {
+        EXPECT_EQ(ComponentRegistry::Find(t.name), &t) << t.name;
+        EXPECT_EQ(ComponentRegistry::Find(t.name + "x"), nullptr) << t.name;
+        EXPECT_EQ(ComponentRegistry::Find(std::string_view(t.name).substr(1)), nullptr) << t.name;
+    }
+}
+
 }  // namespace
