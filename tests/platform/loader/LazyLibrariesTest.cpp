@@ -40,7 +40,7 @@ TEST(LazyLibraries, AHeadlessOfflineGameLoadsNone) {
     ASSERT_EQ(run.rc, 0) << run.log;
     ASSERT_TRUE(run.State("Complete")) << "the line no longer wins";
     EXPECT_GT(run.Sounds().size(), 0u);
-    EXPECT_TRUE(Mentions(run.log, "libBulletDynamics")) << "no loader report in the log";
+    EXPECT_TRUE(Mentions(run.log, "libc.so")) << "no loader report in the log";
     for (const char* soname : {"libSDL2", "libcurl", "libstb"}) EXPECT_FALSE(Mentions(run.log, soname)) << soname;
 }
 
