@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#ifndef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -354,7 +357,11 @@ void HeadlessFrame() {
 InputScript& GameInput() { return g_script; }
 bool StopRequested() { return g_stopSignal != 0; }
 
-int EndGame(const Options& o, int rc) {
+namespace {
+// The end of a run: the recording and the state dump written, a failed save reported, the services
+// stopped and the trace closed; with tearDown, the engine's scene destroyed first (its objects'
+// handlers raise nothing that is traced or written).
+int EndRun(const Options& o, int rc, bool tearDown) {
     if (std::string error; !o.record.empty() && !g_recorder.Write(o.record, error)) {
         std::fprintf(stderr, "hopline: cannot write the recording %s\n", error.c_str());
         if (rc == 0) rc = 1;
@@ -371,12 +378,15 @@ int EndGame(const Options& o, int rc) {
                      SettingsStore::SaveFile().c_str());
         if (rc == 0) rc = 1;
     }
-    Engine::Reset();
+    if (tearDown) Engine::Reset();
     StopServices();
     Audio::Close(/*keepDevice=*/true);  // the process ends: no need to wait for the device's thread
     Trace::Close();
     return rc;
 }
+}  // namespace
+
+int EndGame(const Options& o, int rc) { return EndRun(o, rc, /*tearDown=*/true); }
 
 #ifdef __EMSCRIPTEN__
 // For the page and its tests: the frame count, and the state dump (--dump-state's JSON) written to a
@@ -390,8 +400,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hopline_pause(int paused) {
 }
 #endif
 
-int RunApp(const Options& o) {
+int RunApp(const Options& o, RunEnd end) {
     if (int rc = StartGame(o)) return rc;
+#if !defined(HOPLINE_SANITIZE) && !defined(__EMSCRIPTEN__)
+    if (end == RunEnd::ExitProcess && o.headless && !o.edit) {
+        const int rc = EndRun(o, RunHeadless(o), /*tearDown=*/false);
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+#endif
     return EndGame(o, o.edit ? RunEditor(o) : o.headless ? RunHeadless(o) : RunWindow(o));
 }
 

@@ -6,8 +6,15 @@
 
 namespace hop {
 
+// How a run ends. TearDown: the scene destroyed and the services stopped; the caller goes on (and the
+// static destructors run when main returns). ExitProcess, for a program's main: a headless run writes
+// its files, stops the services and ends the process there with its exit code, leaving the scene's
+// objects, the caches and the heap to the kernel, which frees them anyway. Sanitizer builds tear down
+// (the leak check wants a clean end), and so does the browser build.
+enum class RunEnd { TearDown, ExitProcess };
+
 // Returns the process exit code.
-int RunApp(const Options& options);
+int RunApp(const Options& options, RunEnd end = RunEnd::TearDown);
 
 // RunApp in three parts, for a driver that runs the headless frames itself (hopline-solve): the set-up
 // (0, or the exit code of a failure), one headless frame (the input script's events of the frame, then

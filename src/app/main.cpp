@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
         std::fputs(hop::UsageText(), stdout);
         return 0;
     }
-    return hop::RunApp(options);
+    return hop::RunApp(options, hop::RunEnd::ExitProcess);
 }

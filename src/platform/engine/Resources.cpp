@@ -79,12 +79,14 @@ ReadResult ReadFile(const std::string& file, std::string& out, std::string& erro
     }
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
-    // One byte more than the limit is asked for, so that a file growing while it is read is noticed.
-    // Past the size fstat gave, the next read goes to a small buffer first: a file that has not grown
-    // (the usual case) gives nothing more, and the string is not enlarged (and cleared) for it.
+    // A regular file that gave all the bytes fstat said it has is read to its end: no read more to
+    // see it end. Files that say they are empty (those of /proc) are read on until a read gives
+    // nothing, one byte past the limit at most, so that one too large is noticed; a read past the size
+    // they gave goes to a small buffer first, so the string is not enlarged (and cleared) for it.
     for (;;) {
         char more[256];
         const bool past = got == out.size();
+        if (past && got > 0 && got == static_cast<size_t>(st.st_size)) break;
         if (past && got > limit) {
             out.clear();
             error = "larger than the " + LimitText(limit) + " limit";

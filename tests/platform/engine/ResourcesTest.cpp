@@ -171,8 +171,8 @@ TEST_F(ResourcesTest, AFreshLoadAfterAPlainOneReadsTheFileAsItIsNow) {
     EXPECT_EQ(Resources::LoadFresh<Tune>("Tune")->power, 3) << "a file changed within its clock's tick is read again";
 }
 
-// A file can hold more than its size said when it was opened (it grew, or the system gives no size, as
-// for /proc's files): the rest is read too, still held to the limit.
+// A file the system gives no size for (those of /proc say they are empty) is read to its end, still held
+// to the limit.
 TEST_F(ResourcesTest, ReadFileReadsPastTheSizeItWasGivenUpToTheLimit) {
     std::string maps, error;
     ASSERT_EQ(ReadFile("/proc/self/maps", maps, error), ReadResult::Ok) << error;
