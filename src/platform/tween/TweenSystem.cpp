@@ -255,8 +255,6 @@ void TweenSystem::Reserve(size_t n) {
         const uint32_t base = static_cast<uint32_t>(Capacity());
         static_assert(alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         chunks_.push_back(static_cast<Record*>(::operator new(sizeof(Record) * kChunk)));
-        childRoom_.resize(childRoom_.size() + kChunk);
-        for (size_t i = childRoom_.size() - kChunk; i < childRoom_.size(); ++i) childRoom_[i].reserve(8);
         free_.reserve(Capacity());
         roots_.reserve(Capacity());
         // Lowest slots first out, as before.
@@ -267,11 +265,7 @@ void TweenSystem::Reserve(size_t n) {
 }
 
 void TweenSystem::MakeRecords(uint32_t index) {
-    for (; made_ <= index; ++made_) {
-        Record* r = new (&At(made_)) Record();
-        r->children.swap(childRoom_.back());
-        childRoom_.pop_back();
-    }
+    for (; made_ <= index; ++made_) new (&At(made_)) Record();
 }
 
 uint32_t TweenSystem::Create(Kind kind) {
@@ -650,7 +644,7 @@ void TweenSystem::Release(uint32_t index) {
     // Keep the buffers so a reused slot does not allocate again.
     std::vector<Vec3> waypoints = std::move(r.waypoints), samples = std::move(r.samples);
     std::vector<float> lengths = std::move(r.lengths);
-    std::vector<uint32_t> children = std::move(r.children);
+    ChildList children = std::move(r.children);
     const uint32_t gen = r.gen + 1;
     // A fresh record in the slot, made in place (cheaper than assigning one: no temporary to move from).
     r.~Record();

@@ -6,6 +6,7 @@
 // read it as gone. A slot's record is made the first time the slot is taken (slots are taken lowest
 // first), so a reserved pool costs its room, not the writing of every record up front.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -40,6 +41,48 @@ struct Accessor {
 };
 using AnyAccessor =
     std::variant<std::monostate, Accessor<float>, Accessor<int32_t>, Accessor<Vec2>, Accessor<Vec3>, Accessor<Color>>;
+
+// A sequence's children: the first eight in the record itself, more in a buffer the slot keeps once it
+// has needed one (a reused slot does not allocate again).
+class ChildList {
+public:
+    ChildList() = default;
+    ChildList(ChildList&& o) noexcept : size_(o.size_), more_(std::move(o.more_)) {
+        std::copy(o.inline_, o.inline_ + std::min(o.size_, kInline), inline_);
+        o.size_ = 0;
+    }
+    ChildList& operator=(ChildList&& o) noexcept {
+        size_ = o.size_;
+        std::copy(o.inline_, o.inline_ + std::min(o.size_, kInline), inline_);
+        more_ = std::move(o.more_);
+        o.size_ = 0;
+        return *this;
+    }
+
+    void push_back(uint32_t child) {
+        if (size_ < kInline) {
+            inline_[size_++] = child;
+            return;
+        }
+        if (size_ == kInline) more_.assign(inline_, inline_ + kInline);
+        more_.push_back(child);
+        ++size_;
+    }
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+    size_t size() const { return size_; }
+    const uint32_t* begin() const { return size_ > kInline ? more_.data() : inline_; }
+    const uint32_t* end() const { return begin() + size_; }
+    uint32_t operator[](size_t i) const { return begin()[i]; }
+
+private:
+    static constexpr uint32_t kInline = 8;
+    uint32_t inline_[kInline];
+    uint32_t size_ = 0;
+    std::vector<uint32_t> more_;
+};
 
 struct Record {
     uint32_t gen = 1;
@@ -94,7 +137,7 @@ struct Record {
     float lookAhead = 0;
 
     // Sequence.
-    std::vector<uint32_t> children;
+    ChildList children;
     double lastAt = 0;
     double seqTime = 0;  // eased timeline position last applied
     // Nested: parent sequence, slot start and length on its timeline.
@@ -139,7 +182,7 @@ public:
 
     // Reserved slots (pool growth is what allocates, never a running tween).
     size_t Capacity() const { return chunks_.size() * kChunk; }
-    // Grows the pool to at least n slots now (each with room for a sequence's first children).
+    // Grows the pool to at least n slots now.
     void Reserve(size_t n);
     // Gives r path buffers with room for a path (from a few made at start-up), unless it has some.
     void GivePathRoom(Record& r);
@@ -164,12 +207,11 @@ private:
     void Release(uint32_t index);
     bool TargetsAlive(const Record& r) const;
 
-    // Makes the records of the slots up to index (their children's room from childRoom_).
+    // Makes the records of the slots up to index.
     void MakeRecords(uint32_t index);
 
     std::vector<Record*> chunks_;  // room for kChunk records each; records below made_ exist
     uint32_t made_ = 0;
-    std::vector<std::vector<uint32_t>> childRoom_;  // a sequence's first children, one per slot not yet made
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
 };

@@ -66,4 +66,29 @@ TEST(TweenAllocationTest, TweensInSlotsNeverTakenBeforeAllocateNothing) {
     Engine::Reset();
 }
 
+// A sequence of more children than a record holds plays them in order; its slot keeps the larger room,
+// so the next sequence as long allocates nothing.
+TEST(TweenAllocationTest, ALongSequencePlaysInOrderAndItsSlotKeepsTheRoom) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "allocation counting is off under the sanitizer";
+    hoptest::TempDir dir;
+    hoptest::LoadEmptyScene(dir);
+    static int order[20];
+    static int done = 0;
+    auto play = [](bool counted) {
+        done = 0;
+        if (counted) hoptest::AllocationCounter::Start();
+        Sequence s = Sequence::Create();
+        for (int i = 0; i < 20; ++i) s.AppendCallback([i] { order[done++] = i; }).AppendInterval(0.05f);
+        const long made = counted ? hoptest::AllocationCounter::Stop() : 0;
+        hoptest::RunFrames(90);
+        return made;
+    };
+    play(false);
+    ASSERT_EQ(done, 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(play(true), 0);
+    EXPECT_EQ(done, 20);
+    Engine::Reset();
+}
+
 }  // namespace
