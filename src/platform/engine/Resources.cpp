@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/engine/Files.h"
 #include "platform/engine/Json.h"
@@ -23,9 +24,34 @@ struct Entry {
     std::string file;
     FileStamp stamp;  // taken before the file was read
 };
+// Assets by path and type; looked up by a view of the path (no text made to ask).
+struct Key {
+    std::string path;
+    std::type_index type;
+};
+struct KeyView {
+    std::string_view path;
+    std::type_index type;
+};
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(const KeyView& k) const {
+        return std::hash<std::string_view>{}(k.path) ^ (k.type.hash_code() * 0x9E3779B97F4A7C15ull);
+    }
+    size_t operator()(const Key& k) const { return (*this)(KeyView{k.path, k.type}); }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    static KeyView View(const Key& k) { return {k.path, k.type}; }
+    static KeyView View(const KeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return View(a).type == View(b).type && View(a).path == View(b).path;
+    }
+};
 struct Cache {
     std::string root = "assets";
-    std::map<std::pair<std::string, std::type_index>, Entry> assets;
+    std::unordered_map<Key, Entry, KeyHash, KeyEqual> assets;
     std::string lastError;
 };
 Cache& C() {
@@ -155,8 +181,7 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
                                           const std::function<std::shared_ptr<Asset>()>& make, bool fresh) {
     Cache& c = C();
     c.lastError.clear();
-    auto key = std::make_pair(std::string(path), type);
-    if (auto it = c.assets.find(key); it != c.assets.end()) {
+    if (auto it = c.assets.find(KeyView{path, type}); it != c.assets.end()) {
         if (!fresh || it->second.stamp.Same(StampOf(it->second.file))) return it->second.asset;
         c.assets.erase(it);
     }
@@ -183,7 +208,7 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::type_index
         Log::Error("Asset not loaded: " + error);
         return nullptr;
     }
-    c.assets.emplace(std::move(key), Entry{a, std::move(file), stamp});
+    c.assets.emplace(Key{std::string(path), type}, Entry{a, std::move(file), stamp});
     return a;
 }
 
