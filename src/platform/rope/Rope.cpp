@@ -155,7 +155,11 @@ bool Rope::Bind() {
     }
     w_.front() = w_.back() = 0;
     wFree_.resize(w_.size());
-    for (size_t i = 0; i < w_.size(); ++i) wFree_[i] = w_[i] == 0 ? 0.0f : 1.0f / (1.0f / w_[i]);
+    wMax_ = 0;
+    for (size_t i = 0; i < w_.size(); ++i) {
+        wFree_[i] = w_[i] == 0 ? 0.0f : 1.0f / (1.0f / w_[i]);
+        wMax_ = std::max(wMax_, wFree_[i]);
+    }
     restTotal_ = 0;
     for (size_t i = 0; i + 1 < x_.size(); ++i) {
         rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;

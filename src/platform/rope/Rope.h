@@ -179,6 +179,7 @@ private:
     bool ballNear_ = false;   // a ball's path in this step comes within the sleep margin
     bool ballClose_ = false;  // and within the wake margin
     bool free_ = false;       // no ball can reach it in this step: solved on its own
+    bool settled_ = false;    // its last chain solve in this substep moved it no farther than the tolerance
     bool hasRest_ = false;
     float easeElapsed_ = 0, easeDuration_ = 0;
     std::vector<Vec3> restShape_;  // particles at rest, with the pins at restPins_
@@ -192,6 +193,7 @@ private:
     std::vector<Vec3> v_;
     std::vector<float> w_;
     std::vector<float> wFree_;  // 1 / (1 / w): a particle's weight in the chain solve, carrying nothing
+    float wMax_ = 0;            // the largest of them
     std::vector<float> rest_;
     std::vector<float> lambda_;
     // Scratch of the chain solve.

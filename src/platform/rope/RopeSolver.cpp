@@ -91,6 +91,7 @@ void RopeSolver::Fields(FieldVisitor& v) {
     v("ropeEaseSpeed", ropeEaseSpeed_);
     v("ropeEaseReach", ropeEaseReach_);
     v("ropeEaseTime", ropeEaseTime_);
+    v("iterationTolerance", iterationTolerance_);
     if (v.GetMode() != FieldVisitor::Mode::Save)
         for (Rope* r : ropes_) r->Wake();
     int64_t layers = bodyLayers_;
@@ -358,6 +359,14 @@ void RopeSolver::Integrate(Rope& r, float h, float alpha, Vec3 g) {
         r.x_[static_cast<size_t>(r.controlIndex_)] = Vec3::Lerp(r.pinFrom_[2], r.pinTo_[2], alpha);
     std::fill(r.lambda_.begin(), r.lambda_.end(), 0.0f);
     r.lanesState_ = Rope::kLanesStale;
+    r.settled_ = false;
+}
+
+void RopeSolver::Iterate(Rope& r, float h) {
+    // Settled: its last chain solve moved nothing more than the tolerance and no ball has pushed it since,
+    // so another would not move it either. A rope carrying a ball in this step is solved every iteration.
+    if (r.settled_ && r.lanesState_ != Rope::kLanesStale && r.touchingNow_.empty()) return;
+    r.settled_ = SolveChain(r, h) <= iterationTolerance_;
 }
 
 void RopeSolver::TakeVelocities(Rope& r, float h) {
@@ -374,7 +383,7 @@ void RopeSolver::StepFree(Rope& r, float dt) {
     const float h = dt / static_cast<float>(sub);
     for (int s = 0; s < sub; ++s) {
         Integrate(r, h, static_cast<float>(s + 1) / static_cast<float>(sub), g);
-        for (int it = 0; it < iterations_; ++it) SolveChain(r, h);
+        for (int it = 0; it < iterations_ && !r.settled_; ++it) Iterate(r, h);
         TakeVelocities(r, h);
     }
 }
@@ -423,7 +432,7 @@ void RopeSolver::Substep(float h, float alpha) {
         for (Rope* r : ropes_)
             if (Solved(*r)) {
                 CostTimer timer(r->cost_);
-                SolveChain(*r, h);
+                Iterate(*r, h);
             }
         for (const Ball& b : balls_)
             for (int k = 0; k < b.contactCount; ++k) SyncParticles(*b.contactRope[k]);
@@ -647,6 +656,10 @@ float Select(bool m, float a, float b) { return m ? a : b; }
 F4 Select(I4 m, F4 a, F4 b) {
     return __builtin_bit_cast(F4, (m & __builtin_bit_cast(I4, a)) | (~m & __builtin_bit_cast(I4, b)));
 }
+F4 Abs(F4 v) {
+    return __builtin_bit_cast(F4, __builtin_bit_cast(I4, v) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+F4 Max(F4 a, F4 b) { return Select(Less(a, b), b, a); }
 
 // Segment lengths and directions of rows i.. (a direction is kept where a segment has no length).
 template <class T>
@@ -762,7 +775,7 @@ void Substitute(const float* diag, const float* rhs, float* dl, const size_t* st
 
 }  // namespace
 
-void RopeSolver::SolveChain(Rope& r, float h) {
+float RopeSolver::SolveChain(Rope& r, float h) {
     // One Newton step of all the rope's distance constraints at once: for a chain the system is
     // tridiagonal, so it is solved exactly in O(n) (a Gauss-Seidel sweep would need many sweeps to
     // carry a heavy ball's weight to the pins). The rows are worked out four at a time.
@@ -853,8 +866,19 @@ void RopeSolver::SolveChain(Rope& r, float h) {
     }
 
     float* lambda = r.lambda_.data();
-    for (i = 0; i + 4 <= m; i += 4) Store(&lambda[i], Load<F4>(&lambda[i]) + Load<F4>(&dl[i]));
-    for (; i < m; ++i) lambda[i] += dl[i];
+    F4 most4 = Splat<F4>(0);
+    for (i = 0; i + 4 <= m; i += 4) {
+        const F4 d = Load<F4>(&dl[i]);
+        Store(&lambda[i], Load<F4>(&lambda[i]) + d);
+        most4 = Max(most4, Abs(d));
+    }
+    float most = std::max({most4[0], most4[1], most4[2], most4[3]});
+    for (; i < m; ++i) {
+        lambda[i] += dl[i];
+        most = std::max(most, std::fabs(dl[i]));
+    }
+    // A particle moves by its weight times its two segments' corrections.
+    float moved = 2 * most * r.wMax_;
     // The end particles have one segment each.
     const float first = W[0] * dl[0], last = W[m] * dl[m - 1];
     l.x[0] += l.nx[0] * first;
@@ -878,12 +902,14 @@ void RopeSolver::SolveChain(Rope& r, float h) {
             l.x[k] += dx;
             l.y[k] += dy;
             l.z[k] += dz;
+            moved = std::max({moved, std::fabs(dx), std::fabs(dy), std::fabs(dz)});
             l.px[k] += dx;
             l.py[k] += dy;
             l.pz[k] += dz;
             r.prev_[k] += Vec3{dx, dy, dz};
         }
     r.lanesState_ = Rope::kLanesAhead;
+    return moved;
 }
 
 void RopeSolver::SyncParticles(Rope& r) {

@@ -29,9 +29,12 @@ public:
     ~RopeSolver() override;
     void Fields(FieldVisitor& v) override;
 
-    // Solver iterations in each substep.
+    // Solver iterations in each substep, at most: a rope carrying no ball stops iterating once an
+    // iteration moves none of its particles farther than iterationTolerance (units).
     int32_t Iterations() const { return iterations_; }
     void SetIterations(int32_t n) { iterations_ = n < 1 ? 1 : n; }
+    float IterationTolerance() const { return iterationTolerance_; }
+    void SetIterationTolerance(float d) { iterationTolerance_ = d < 0 ? 0 : d; }
     // Substeps per physics step: at least minSubsteps, more for fast balls so that a ball never moves
     // more than maxTravelPerSubstep (a fraction of its contact distance) in one substep.
     int32_t MinSubsteps() const { return minSubsteps_; }
@@ -151,7 +154,10 @@ private:
         Vec3 contactNormal[kMaxContacts];
         Vec3 contactBefore[kMaxContacts];
     };
-    void SolveChain(Rope& r, float h);
+    // One iteration of the rope's distance constraints; returns how far it moved a particle at most.
+    float SolveChain(Rope& r, float h);
+    // The chain solve, unless the rope has settled in this substep.
+    void Iterate(Rope& r, float h);
     // Writes the chain solve's lanes back into the rope's particles where they are ahead of them.
     static void SyncParticles(Rope& r);
     static void ShareLengthThroughPin(Rope& r);
@@ -183,6 +189,7 @@ private:
     void SleepIfQuiet(Rope& r, float dt);
 
     int32_t iterations_ = 8;
+    float iterationTolerance_ = 2e-5f;
     int32_t minSubsteps_ = 4;
     int32_t maxSubsteps_ = 16;
     int32_t movingPinSubsteps_ = 8;

@@ -225,6 +225,46 @@ TEST_F(RopeSleep, AFreeRopeSwingsTheSameWhateverBallsElsewhereDo) {
     EXPECT_EQ(MaxDistance(shapes[0], shapes[1]), 0.0f);
 }
 
+// A rope carrying nothing stops iterating once an iteration barely moves it. Its recoil after a launch
+// swings as far and settles as soon as that of a rope iterated every time (tolerance 0; the zigzag
+// itself follows any rounding apart), and a ball dropped onto it lands and lies as on that rope.
+TEST_F(RopeSleep, ARopeThatStopsIteratingOnceSettledMovesAsOneIteratedEveryTime) {
+    std::vector<float> reach[2];
+    int settled[2] = {0, 0};
+    std::vector<Vec3> fall[2];
+    for (int stops = 0; stops < 2; ++stops) {
+        hoptest::LoadEmptyScene(dir_);
+        Physics::SetGravity({0, -25, 0});
+        if (!stops) rig::Solver()->SetIterationTolerance(0);
+        rig::Trampoline t = rig::MakeTrampoline({0, 0, 0});
+        rig::Step(30);
+        const std::vector<Vec3> rest = t.rope->Particles();
+        LaunchAndTakeAway(t);
+        while (!t.rope->Asleep() && settled[stops] < 500) {
+            rig::Step();
+            ++settled[stops];
+            reach[stops].push_back(MaxDistance(rest, t.rope->Particles()));
+        }
+        Rigidbody* ball = rig::MakeBall({0.3f, 2, 0});
+        for (int i = 0; i < 150; ++i) {
+            rig::Step();
+            fall[stops].push_back(ball->Position());
+        }
+        EXPECT_TRUE(t.rope->IsTouching(ball));
+    }
+    EXPECT_LE(std::abs(settled[0] - settled[1]), 3) << "asleep in " << settled[0] << " / " << settled[1] << " steps";
+    float farthest[2] = {0, 0}, apart = 0;
+    for (size_t i = 0; i < reach[0].size() || i < reach[1].size(); ++i) {
+        const float a = i < reach[0].size() ? reach[0][i] : 0.0f, b = i < reach[1].size() ? reach[1][i] : 0.0f;
+        farthest[0] = std::max(farthest[0], a);
+        farthest[1] = std::max(farthest[1], b);
+        apart = std::max(apart, std::abs(a - b));
+    }
+    EXPECT_NEAR(farthest[0], farthest[1], 0.01f) << "swings as far";
+    EXPECT_LT(apart, 0.05f) << "and dies down alike";
+    EXPECT_LT(MaxDistance(fall[0], fall[1]), 1e-4f);
+}
+
 // A ball thrown from afar at a rope swinging on its own (solved apart from the balls until one comes
 // near it) is caught, never let through, at every speed.
 TEST_F(RopeSleep, FastBallFromAfarIsCaughtByAFreeSwingingRope) {
