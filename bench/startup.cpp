@@ -1,6 +1,7 @@
 // Start-up of a headless process, measured from outside: the real binary spawned N times, the median
 // CPU time (user + system, from wait4) and wall time per run, with the machine's load beside them.
-// Several binaries are run in turn (A B A B ...), so that old and new builds share the same minute.
+// Several binaries are run in turn (A B A B ...), so that old and new builds share the same minute;
+// each one's median CPU time is also printed as a ratio to the first one's.
 //
 //   build/bench/startup                         # build/hopline and, for scale, /bin/true; 21 runs each
 //   build/bench/startup --runs 41 old/hopline build/hopline
@@ -143,17 +144,27 @@ int main(int argc, char** argv) {
 
     std::printf("%d runs each, alternated; load before %s, after %s (%ld cores)\n", runs, loadBefore.c_str(),
                 Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    // Each program's median CPU time also as a ratio to the first one's (old and new builds side by
+    // side), and the start with the scene built against its target.
+    constexpr double kTargetMs = 5.0;
     for (size_t k = 0; k < kinds.size(); ++k) {
-        std::printf("\n%s\n%-50s %10s %10s %10s\n", kinds[k].c_str(), "program", "cpu ms", "min cpu", "wall ms");
+        std::printf("\n%s\n%-50s %10s %10s %10s %10s\n", kinds[k].c_str(), "program", "cpu ms", "min cpu", "wall ms",
+                    "x first");
+        double first = 0;
         for (size_t p = 0; p < programs.size(); ++p) {
             std::vector<double> cpu, wall;
             for (const Sample& s : samples[k][p]) {
                 cpu.push_back(s.cpu);
                 wall.push_back(s.wall);
             }
-            std::printf("%-50s %10.2f %10.2f %10.2f\n", programs[p].c_str(), Median(cpu),
-                        *std::min_element(cpu.begin(), cpu.end()), Median(wall));
+            const double median = Median(cpu);
+            if (p == 0) first = median;
+            std::printf("%-50s %10.2f %10.2f %10.2f %10.2f\n", programs[p].c_str(), median,
+                        *std::min_element(cpu.begin(), cpu.end()), Median(wall), first > 0 ? median / first : 0.0);
         }
+        if (!customArgs && k == 0)
+            std::printf("target: under %.0f ms CPU with the start scene built; %s: %s\n", kTargetMs,
+                        programs[0].c_str(), first < kTargetMs ? "met" : "not met");
     }
     return 0;
 }
