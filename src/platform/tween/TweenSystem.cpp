@@ -247,21 +247,24 @@ void TweenSystem::GivePathRoom(Record& r) {
 
 TweenSystem::~TweenSystem() {
     for (uint32_t i = 0; i < made_; ++i) At(i).~Record();
-    for (Record* chunk : chunks_) ::operator delete(chunk);
+    for (Record* block : blocks_) ::operator delete(block);
 }
 
 void TweenSystem::Reserve(size_t n) {
-    while (Capacity() < n) {
-        const uint32_t base = static_cast<uint32_t>(Capacity());
-        static_assert(alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        chunks_.push_back(static_cast<Record*>(::operator new(sizeof(Record) * kChunk)));
-        free_.reserve(Capacity());
-        roots_.reserve(Capacity());
-        // Lowest slots first out, as before.
-        std::vector<uint32_t> fresh;
-        for (uint32_t i = kChunk; i-- > 0;) fresh.push_back(base + i);
-        free_.insert(free_.begin(), fresh.begin(), fresh.end());
-    }
+    if (Capacity() >= n) return;
+    const size_t base = Capacity();
+    const size_t added = (n - base + kChunk - 1) / kChunk;
+    // The chunks added together share one block: the first reserve's is large enough for the allocator
+    // to map it fresh from the system, and nothing of it is written before its records are made.
+    static_assert(alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    auto* block = static_cast<Record*>(::operator new(sizeof(Record) * kChunk * added));
+    blocks_.push_back(block);
+    for (size_t c = 0; c < added; ++c) chunks_.push_back(block + c * kChunk);
+    free_.reserve(Capacity());
+    roots_.reserve(Capacity());
+    // Lowest slots first out, as before: the new slots go below the free ones, highest first.
+    free_.insert(free_.begin(), Capacity() - base, 0);
+    for (size_t i = 0; i < Capacity() - base; ++i) free_[i] = static_cast<uint32_t>(Capacity() - 1 - i);
 }
 
 void TweenSystem::MakeRecords(uint32_t index) {

@@ -211,6 +211,7 @@ private:
     void MakeRecords(uint32_t index);
 
     std::vector<Record*> chunks_;  // room for kChunk records each; records below made_ exist
+    std::vector<Record*> blocks_;  // the allocations the chunks lie in
     uint32_t made_ = 0;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
