@@ -1,6 +1,7 @@
 #include "platform/engine/Json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,14 @@ size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
     return n;
 }
 
+// The characters a text copies as they are: not its end, an escape, a control character or the start
+// of a UTF-8 sequence (those are looked at one by one).
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 struct ParseFailure {
     const char* at;
     std::string what;
@@ -140,8 +149,23 @@ private:
 
     [[noreturn]] void Fail(const char* at, std::string what) { throw ParseFailure{at, std::move(what)}; }
 
+    // Skips white space. Laid-out files are mostly indentation: runs of spaces go eight at a time. The
+    // position is kept in locals (the text's characters could alias the members).
     void Space() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        const char* p = p_;
+        const char* const end = end_;
+        while (p != end) {
+            const char c = *p;
+            if (c == ' ') {
+                ++p;
+                for (uint64_t eight; end - p >= 8 && (std::memcpy(&eight, p, 8), eight == 0x2020202020202020ull);)
+                    p += 8;
+                continue;
+            }
+            if (c != '\n' && c != '\r' && c != '\t') break;
+            ++p;
+        }
+        p_ = p;
     }
 
     uint32_t NewNode(JsonKind kind) {
@@ -217,7 +241,8 @@ private:
 
     bool SameKey(const JsonMember& a, const JsonMember& b) {
         const std::string& c = Chars();
-        return a.keyLength == b.keyLength && std::memcmp(c.data() + a.key, c.data() + b.key, a.keyLength) == 0;
+        return a.tag == b.tag && a.keyLength == b.keyLength &&
+               std::memcmp(c.data() + a.key, c.data() + b.key, a.keyLength) == 0;
     }
 
     // A key given again gives its first place the value given last, and is dropped.
@@ -254,12 +279,9 @@ private:
         const size_t start = out.size();
         for (;;) {
             const char* q = p_;
-            while (q < end_) {
-                const auto c = static_cast<unsigned char>(*q);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++q;
-            }
-            out.append(p_, q);
+            const char* const end = end_;
+            while (q < end && kPlain[static_cast<unsigned char>(*q)]) ++q;
+            out.append(p_, static_cast<size_t>(q - p_));
             p_ = q;
             if (p_ >= end_) Fail(open, "a text that never ends (its closing '\"' is missing)");
             const auto c = static_cast<unsigned char>(*p_);
