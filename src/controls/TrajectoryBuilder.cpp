@@ -46,13 +46,14 @@ void TrajectoryBuilder::Init() {
         _spriteList.push_back(dot->GetComponentInChildren<hop::SpriteRenderer>(true));
     }
     _fades.resize(_spriteList.size());
+    _allClear = false;
     HideAll();
     _prevReflectionCount = 0;
 }
 
-void TrajectoryBuilder::Fade(size_t i, float alpha) {
+bool TrajectoryBuilder::Fade(size_t i, float alpha) {
     hop::SpriteRenderer* sr = _spriteList[i];
-    if (!sr || !sr->Alive()) return;
+    if (!sr || !sr->Alive()) return false;
     DotFades& f = _fades[i];
     // Only these fades change a dot's opacity; they all run as long and are stepped in the order they
     // were made, so each frame the newest running one writes last, and a fade's start value is what the
@@ -64,8 +65,9 @@ void TrajectoryBuilder::Fade(size_t i, float alpha) {
     //   end no later) and nothing started after it reads them: they are ended now.
     if (alpha == sr->Opacity() && (f.count == 0 || !f.live[f.count - 1].IsActive())) {
         f.count = 0;
-        return;
+        return false;
     }
+    _allClear = false;
     size_t first = 0;
     for (size_t k = f.count; k-- > 0;) {
         if (f.live[k].Elapsed() > 0) {
@@ -85,6 +87,7 @@ void TrajectoryBuilder::Fade(size_t i, float alpha) {
         hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
             .SetTarget(sr);
     f.count = n + 1;
+    return true;
 }
 
 int32_t TrajectoryBuilder::CountFor(hop::Vec3 speed) const {
@@ -121,7 +124,12 @@ void TrajectoryBuilder::Hide() {
 }
 
 void TrajectoryBuilder::HideAll() {
-    for (size_t i = 0; i < _spriteList.size(); ++i) Fade(i, 0);
+    // Asked every physics step while the ball is out of a pin's reach: once a pass made no fade, every
+    // dot is clear with no fade moving it, and it stays so until a fade is made.
+    if (_allClear) return;
+    bool made = false;
+    for (size_t i = 0; i < _spriteList.size(); ++i) made = Fade(i, 0) || made;
+    _allClear = !made;
 }
 
 }  // namespace Root::Scripts::Control

@@ -43,7 +43,8 @@ public:
 
 private:
     void Init();
-    void Fade(size_t i, float alpha);
+    // Fades dot i to alpha; false when no fade was made (nothing could change).
+    bool Fade(size_t i, float alpha);
 
     // A dot's fades that may still matter, oldest first (see Fade).
     struct DotFades {
@@ -57,6 +58,7 @@ private:
     std::vector<DotFades> _fades;
     hop::Ref<hop::GameObject> _trajectoryParent;
     int32_t _prevReflectionCount = 0;
+    bool _allClear = false;  // every dot clear, no fade moving one (set by a HideAll that made none)
 };
 
 }  // namespace Root::Scripts::Control

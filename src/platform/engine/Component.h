@@ -12,8 +12,11 @@
 //   OnDestroyed   once, when the component or its object is removed
 // Only components that override OnFrame, OnLateFrame or OnPhysicsStep are visited for them.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -102,6 +105,46 @@ constexpr uint8_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) f |= kHookLateFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) f |= kHookPhysics;
     return f;
+}
+
+namespace detail {
+
+// What dynamic_cast<To*> of a From* gives for one dynamic type: the type's type_info in the upper 48 bits, in the
+// low 16 the result's offset from the source pointer plus 0x8000, or kNoCast for none; 0 is empty.
+inline constexpr uint64_t kNoCast = 0xffff;
+template <class To, class From>
+inline std::atomic<uint64_t> castMemo[8];
+
+}  // namespace detail
+
+// dynamic_cast<T*>(c) for a component (c not null). Its result depends only on the object's dynamic
+// type, so it is remembered per (T, dynamic type): the searches made every step (GetComponent, the UI
+// walk) cost a look-up, not a walk of the class graph whose type comparisons compare names.
+template <class T, class From>
+T* ComponentCast(From* c) {
+    using To = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<To, std::remove_cv_t<From>>) {
+        return c;
+    } else {
+        using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
+        const auto k = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&typeid(*c)));
+        if (k >> 48) return dynamic_cast<T*>(c);
+        std::atomic<uint64_t>& memo = detail::castMemo<To, std::remove_cv_t<From>>[(k >> 4) & 7];
+        const uint64_t w = memo.load(std::memory_order_relaxed);
+        if ((w >> 16) == k) {
+            const uint64_t low = w & 0xffff;
+            if (low == detail::kNoCast) return nullptr;
+            return reinterpret_cast<T*>(reinterpret_cast<Byte*>(c) + (static_cast<ptrdiff_t>(low) - 0x8000));
+        }
+        T* t = dynamic_cast<T*>(c);
+        if (!t) {
+            memo.store((k << 16) | detail::kNoCast, std::memory_order_relaxed);
+        } else if (const ptrdiff_t d = reinterpret_cast<Byte*>(t) - reinterpret_cast<Byte*>(c);
+                   d >= -0x8000 && d < 0x7fff) {
+            memo.store((k << 16) | static_cast<uint64_t>(d + 0x8000), std::memory_order_relaxed);
+        }
+        return t;
+    }
 }
 
 }  // namespace hop

@@ -35,6 +35,7 @@ struct State {
     // move it under the walk.
     std::vector<EngineSystem*> addedDuringWalk;
     int walking = 0;
+    bool holes = false;  // a system was removed during a walk
     std::vector<Invocation> invokes;
     std::vector<void (*)()> startup[2];
     // At process exit other services' statics may already be gone: a scene still loaded then is left
@@ -65,7 +66,11 @@ void EachSystem(Fn fn) {
     for (size_t i = 0; i < s.systems.size(); ++i)
         if (EngineSystem* sys = s.systems[i]) fn(sys);
     if (--s.walking > 0) return;
-    s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), nullptr), s.systems.end());
+    if (s.holes) {
+        s.holes = false;
+        s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), nullptr), s.systems.end());
+    }
+    if (s.addedDuringWalk.empty()) return;
     for (EngineSystem* added : s.addedDuringWalk) InsertSystem(s.systems, added);
     s.addedDuringWalk.clear();
 }
@@ -211,8 +216,10 @@ void Engine::RemoveSystem(EngineSystem* system) {
     State& s = St();
     auto& pending = s.addedDuringWalk;
     pending.erase(std::remove(pending.begin(), pending.end(), system), pending.end());
-    if (s.walking > 0) std::replace(s.systems.begin(), s.systems.end(), system, static_cast<EngineSystem*>(nullptr));
-    else s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), system), s.systems.end());
+    if (s.walking > 0) {
+        std::replace(s.systems.begin(), s.systems.end(), system, static_cast<EngineSystem*>(nullptr));
+        s.holes = true;
+    } else s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), system), s.systems.end());
 }
 
 void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_cast<int>(phase)].push_back(fn); }

@@ -39,7 +39,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_)
             if (c->Alive())
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -107,7 +107,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (const auto& c : components_)
         if (c->Alive())
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (Transform* c : transform_.Children()) {
         GameObject* g = c->GetGameObject();
         if (!g->Alive()) continue;

@@ -39,7 +39,7 @@ public:
             if (!includeInactive && !o->ActiveInHierarchy()) continue;
             for (const auto& c : o->Components())
                 if (c->Alive())
-                    if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
     }
     // Root object by name, or a path below it ("Canvas/Lobby").

@@ -34,11 +34,11 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
     for (const auto& c : obj->Components()) {
         if (!c->Alive()) continue;
         Component* p = c.get();
-        if (auto* r = dynamic_cast<RectTransform*>(p)) {
+        if (auto* r = ComponentCast<RectTransform>(p)) {
             rt = r;
-        } else if (auto* cv = dynamic_cast<Canvas*>(p)) {
+        } else if (auto* cv = ComponentCast<Canvas>(p)) {
             if (!isRoot && !cv->Enabled()) return;
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(p)) {
+        } else if (auto* g = ComponentCast<CanvasGroup>(p)) {
             if (g->Enabled()) {
                 alpha *= g->alpha;
                 blocks = blocks && g->blocksRaycasts;
@@ -62,7 +62,7 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
     v.blocksRaycasts = blocks;
     for (const auto& c : obj->Components()) {
         if (!c->Alive() || !c->Enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+        if (auto* g = ComponentCast<Graphic>(c.get())) {
             v.graphic = g;
             v.alpha = alpha * g->color.a;
             w.fn(w.context, v);
@@ -122,7 +122,7 @@ Graphic* UiSystem::Raycast(Vec2 p) {
 Component* FindPointerHandler(GameObject* obj) {
     for (Transform* t = obj ? &obj->GetTransform() : nullptr; t; t = t->Parent())
         for (const auto& c : t->GetGameObject()->Components())
-            if (c->Alive() && c->IsActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return c.get();
+            if (c->Alive() && c->IsActiveAndEnabled() && ComponentCast<PointerHandler>(c.get())) return c.get();
     return nullptr;
 }
 
@@ -180,7 +180,7 @@ void UiSystem::Press(Vec2 p) {
     Component* h = g ? FindPointerHandler(g->GetGameObject()) : nullptr;
     if (!h) return;
     pressed_ = h;
-    pressedHandler_ = dynamic_cast<PointerHandler*>(h);
+    pressedHandler_ = ComponentCast<PointerHandler>(h);
     pressedHandler_->OnPointerDown({p, {}, p});
 }
 
@@ -201,7 +201,7 @@ void UiSystem::Release(Vec2 p) {
     // What lies under the release is decided before any handler changes the UI.
     // A button shrunk by its press is hit-tested at its rest size, so a release at its edge clicks.
     Graphic* g = nullptr;
-    if (auto* button = dynamic_cast<Button*>(pressed)) button->AtRest([&] { g = Raycast(p); });
+    if (auto* button = ComponentCast<Button>(pressed)) button->AtRest([&] { g = Raycast(p); });
     else g = Raycast(p);
     bool click = g && FindPointerHandler(g->GetGameObject()) == pressed;
     Ref<Component> keep = pressed;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -20,6 +21,19 @@ public:
 HOP_REGISTER_COMPONENT(Wheel);
 
 class SpareWheel : public Wheel {};
+
+// A first base before Component: the component's own pointer lies inside the object.
+struct Grip {
+    virtual ~Grip() = default;
+    int strength = 1;
+};
+class Crank : public Grip, public Component {
+public:
+    HOP_COMPONENT(Crank)
+};
+// More types than the cast memo has places for one target type.
+template <int N>
+class Bolt : public Wheel {};
 
 class GameObjectTest : public ::testing::Test {
 protected:
@@ -78,6 +92,33 @@ TEST_F(GameObjectTest, ComponentsByName) {
     EXPECT_EQ(car_->AddComponentByName("NoSuchType"), nullptr);
     EXPECT_EQ(car_->Components().size(), 1u) << "an unknown name adds nothing";
     EXPECT_EQ(spare_->Path(), "Car/Boot/Spare");
+}
+
+// The remembered casts give what dynamic_cast gives, on the first ask and later ones, for exact and
+// base types, a cross-cast to another base and back, a pointer inside the object, misses, and more
+// dynamic types than the memo holds.
+TEST_F(GameObjectTest, ComponentCastGivesWhatDynamicCastGives) {
+    Crank* crank = hub_->AddComponent<Crank>();
+    std::vector<Component*> parts = {front_, spareWheel_, crank};
+    [&]<int... N>(std::integer_sequence<int, N...>) { (parts.push_back(hub_->AddComponent<Bolt<N>>()), ...); }
+    (std::make_integer_sequence<int, 12>{});
+    ASSERT_NE(static_cast<void*>(static_cast<Component*>(crank)), static_cast<void*>(crank));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (Component* c : parts) {
+            EXPECT_EQ(ComponentCast<Wheel>(c), dynamic_cast<Wheel*>(c));
+            EXPECT_EQ(ComponentCast<SpareWheel>(c), dynamic_cast<SpareWheel*>(c));
+            EXPECT_EQ(ComponentCast<Bolt<3>>(c), dynamic_cast<Bolt<3>*>(c));
+            EXPECT_EQ(ComponentCast<Crank>(c), dynamic_cast<Crank*>(c));
+            EXPECT_EQ(ComponentCast<Grip>(c), dynamic_cast<Grip*>(c));
+            const Component* k = c;
+            EXPECT_EQ(ComponentCast<const Crank>(k), dynamic_cast<const Crank*>(k));
+        }
+        Grip* grip = crank;
+        EXPECT_EQ(ComponentCast<Crank>(grip), crank);
+        EXPECT_EQ(ComponentCast<Component>(grip), static_cast<Component*>(crank));
+    }
+    EXPECT_EQ(hub_->GetComponent<Crank>(), crank);
+    EXPECT_EQ(hub_->GetComponent<Bolt<11>>(), parts.back());
 }
 
 }  // namespace
