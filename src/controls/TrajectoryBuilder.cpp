@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "ball/Player.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Time.h"
 #include "platform/physics/Physics.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/Tweens.h"
 
 namespace Root::Scripts::Control {
@@ -16,6 +19,79 @@ HOP_REGISTER_COMPONENT(TrajectoryBuilder);
 namespace {
 constexpr float kFadeDuration = 0.25f;
 constexpr float kDotInterval = 0.1f;  // seconds of flight between dots
+
+// The dots' fades run as tweens of the dot's opacity over kFadeDuration with the default ease would
+// run, without a tween each: every physics step of a pull asks for up to two per dot. Each starts
+// from the opacity at its first step, they are stepped in the order made, right after the tween
+// system (where their tweens were stepped), and one made while the tweens are stepped waits for the
+// next frame, as a tween would. What they write, and when, is what those tweens wrote.
+class DotFadeSystem final : public hop::EngineSystem {
+public:
+    static DotFadeSystem& Get() {
+        static DotFadeSystem* s = [] {
+            auto* sys = new DotFadeSystem();  // lives for the process, like the tween system
+            hop::Engine::AddSystem(sys);
+            return sys;
+        }();
+        return *s;
+    }
+
+    // The dots of a new pool; returns the first one's number. A pool whose dots are all gone (its
+    // builder was replaced) is let go first.
+    size_t Add(const std::vector<hop::SpriteRenderer*>& sprites) {
+        if (std::all_of(dots_.begin(), dots_.end(), [](const Dot& d) { return !d.sprite; })) dots_.clear();
+        const size_t first = dots_.size();
+        for (hop::SpriteRenderer* sr : sprites) {
+            dots_.emplace_back();
+            dots_.back().sprite = sr;
+            dots_.back().fades.reserve(16);
+        }
+        return first;
+    }
+    std::vector<DotFade>& Fades(size_t dot) { return dots_[dot].fades; }
+
+    void OnFrame(float delta) override {
+        const int64_t frame = hop::Time::FrameCount();
+        // As the tween system steps a one-pass value tween (Goto, then Apply with the eased fraction).
+        const double d = kFadeDuration;
+        for (Dot& dot : dots_) {
+            if (dot.fades.empty()) continue;
+            hop::SpriteRenderer* sr = dot.sprite.Get();
+            for (DotFade& f : dot.fades) {
+                if (f.dead || f.waitFrame == frame) continue;
+                if (!sr) {
+                    f.dead = true;  // its dot is gone: it ends quietly
+                    continue;
+                }
+                if (!f.started) {
+                    f.started = true;
+                    f.from = sr->Opacity();
+                    f.change = f.to + f.from * -1.0f;
+                }
+                const double p = std::clamp(f.position + delta, 0.0, d);
+                const bool complete = p >= d;
+                const double local = complete ? d : p - std::floor(p / d) * d;
+                const float e = hop::EaseValue(hop::Ease::OutQuad, hop::Mathf::Clamp01(static_cast<float>(local / d)));
+                sr->SetOpacity(f.from + f.change * (0.0f + e));
+                f.position = p;
+                if (complete) f.dead = true;
+            }
+            std::erase_if(dot.fades, [](const DotFade& f) { return f.dead; });
+        }
+    }
+    void OnSceneUnload() override { dots_.clear(); }
+
+private:
+    DotFadeSystem() {
+        order = 101;  // right after the tween system
+        dots_.reserve(64);
+    }
+    struct Dot {
+        hop::Ref<hop::SpriteRenderer> sprite;
+        std::vector<DotFade> fades;  // oldest first
+    };
+    std::vector<Dot> dots_;
+};
 }  // namespace
 
 void TrajectoryBuilder::Fields(hop::FieldVisitor& v) {
@@ -38,14 +114,13 @@ void TrajectoryBuilder::Init() {
     _trajectoryParent = holder;
     _trajectoryPointList.clear();
     _spriteList.clear();
-    _fades.clear();
     for (int32_t i = 0; i < amountPoolPoint && trajectoryPointPrefab; ++i) {
         hop::GameObject* dot = hop::Instantiate(trajectoryPointPrefab, &holder->GetTransform());
         if (!dot) break;
         _trajectoryPointList.push_back(dot);
         _spriteList.push_back(dot->GetComponentInChildren<hop::SpriteRenderer>(true));
     }
-    _fades.resize(_spriteList.size());
+    _firstDot = DotFadeSystem::Get().Add(_spriteList);
     _allClear = false;
     HideAll();
     _prevReflectionCount = 0;
@@ -54,7 +129,7 @@ void TrajectoryBuilder::Init() {
 bool TrajectoryBuilder::Fade(size_t i, float alpha) {
     hop::SpriteRenderer* sr = _spriteList[i];
     if (!sr || !sr->Alive()) return false;
-    DotFades& f = _fades[i];
+    std::vector<DotFade>& f = DotFadeSystem::Get().Fades(_firstDot + i);
     // Only these fades change a dot's opacity; they all run as long and are stepped in the order they
     // were made, so each frame the newest running one writes last, and a fade's start value is what the
     // one made before it wrote in its first frame. Hence:
@@ -63,30 +138,21 @@ bool TrajectoryBuilder::Fade(size_t i, float alpha) {
     //   dragging);
     // - once a fade has run a frame, the older ones are overwritten in every frame they have left (they
     //   end no later) and nothing started after it reads them: they are ended now.
-    if (alpha == sr->Opacity() && (f.count == 0 || !f.live[f.count - 1].IsActive())) {
-        f.count = 0;
-        return false;
-    }
+    if (alpha == sr->Opacity() && (f.empty() || f.back().dead)) return false;
     _allClear = false;
     size_t first = 0;
-    for (size_t k = f.count; k-- > 0;) {
-        if (f.live[k].Elapsed() > 0) {
+    for (size_t k = f.size(); k-- > 0;) {
+        if (!f[k].dead && static_cast<float>(f[k].position) > 0) {
             first = k;
             break;
         }
     }
-    for (size_t k = 0; k < first; ++k) f.live[k].Kill();
-    size_t n = 0;
-    for (size_t k = first; k < f.count; ++k)
-        if (f.live[k].IsActive()) f.live[n++] = f.live[k];
-    if (n == f.live.size()) {  // more asks in one step than kept: the oldest runs its course untracked
-        std::move(f.live.begin() + 1, f.live.end(), f.live.begin());
-        --n;
-    }
-    f.live[n] =
-        hop::Tweens::Fade([sr] { return sr->Opacity(); }, [sr](float a) { sr->SetOpacity(a); }, alpha, kFadeDuration)
-            .SetTarget(sr);
-    f.count = n + 1;
+    f.erase(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(first));
+    std::erase_if(f, [](const DotFade& d) { return d.dead; });
+    DotFade made;
+    made.to = alpha;
+    if (hop::Tweens::Stepping()) made.waitFrame = hop::Time::FrameCount();
+    f.push_back(made);
     return true;
 }
 

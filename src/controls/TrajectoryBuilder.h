@@ -3,7 +3,6 @@
 // ball (0.1 s of flight apart, one dot per `step` of launch speed, at most maxPointCount), faded in and
 // out rather than created or removed. Only the part of the arc at or above the ball is shown.
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,9 +10,17 @@
 #include "platform/engine/InstanceSlot.h"
 #include "platform/engine/Template.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/tween/Tween.h"
 
 namespace Root::Scripts::Control {
+
+// A dot's fade in progress (TrajectoryBuilder.cpp steps them).
+struct DotFade {
+    float to = 0, from = 0, change = 0;
+    double position = 0;     // seconds played
+    int64_t waitFrame = -1;  // made while that frame's tweens were stepped: first stepped in the next
+    bool started = false;
+    bool dead = false;  // ended, or ended early by a newer fade
+};
 
 class TrajectoryBuilder final : public hop::Component {
 public:
@@ -46,16 +53,10 @@ private:
     // Fades dot i to alpha; false when no fade was made (nothing could change).
     bool Fade(size_t i, float alpha);
 
-    // A dot's fades that may still matter, oldest first (see Fade).
-    struct DotFades {
-        std::array<hop::Tween, 8> live;
-        size_t count = 0;
-    };
-
     static inline hop::InstanceSlot<TrajectoryBuilder> s_instance;
     std::vector<hop::GameObject*> _trajectoryPointList;
     std::vector<hop::SpriteRenderer*> _spriteList;
-    std::vector<DotFades> _fades;
+    size_t _firstDot = 0;  // this pool's first dot among the dot fades
     hop::Ref<hop::GameObject> _trajectoryParent;
     int32_t _prevReflectionCount = 0;
     bool _allClear = false;  // every dot clear, no fade moving one (set by a HideAll that made none)

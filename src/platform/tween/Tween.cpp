@@ -462,6 +462,8 @@ void KillAll(bool complete) { TweenSystem::Get().KillAll(complete); }
 
 int32_t ActiveCount() { return TweenSystem::Get().ActiveCount(); }
 
+bool Stepping() { return TweenSystem::Get().Stepping(); }
+
 }  // namespace Tweens
 
 }  // namespace hop

@@ -667,7 +667,9 @@ void TweenSystem::Release(uint32_t index) {
 void TweenSystem::OnFrame(float delta) {
     // Tweens made during this step (in callbacks) wait for the next frame.
     const size_t n = roots_.size();
+    stepping_ = true;
     for (size_t i = 0; i < n; ++i) Step(roots_[i], delta);
+    stepping_ = false;
     size_t w = 0;
     for (size_t i = 0; i < roots_.size(); ++i) {
         const uint32_t index = roots_[i];

@@ -175,6 +175,7 @@ public:
     bool IsPlaying(uint32_t index);
 
     void OnFrame(float delta) override;
+    bool Stepping() const { return stepping_; }
     // Scene objects are about to go: every tween dies quietly.
     void OnSceneUnload() override;
 
@@ -215,6 +216,7 @@ private:
     uint32_t made_ = 0;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;  // top-level tweens, oldest first
+    bool stepping_ = false;
 };
 
 }  // namespace hop

@@ -69,6 +69,8 @@ Tween AnchorPos(std::function<Vec2()> getPos, std::function<void(Vec2)> setPos, 
 void KillAll(bool complete = false);
 // Tweens alive at top level (sequences count once).
 int32_t ActiveCount();
+// True while the frame's tweens are being stepped: a tween made then is first stepped in the next frame.
+bool Stepping();
 
 }  // namespace Tweens
 
