@@ -70,7 +70,8 @@ public:
                 }
                 const double p = std::clamp(f.position + delta, 0.0, d);
                 const bool complete = p >= d;
-                const double local = complete ? d : p - std::floor(p / d) * d;
+                // The one pass's place in it: p less floor(p / d) = 0 passes is p itself.
+                const double local = complete ? d : p;
                 const float e = hop::EaseValue(hop::Ease::OutQuad, hop::Mathf::Clamp01(static_cast<float>(local / d)));
                 sr->SetOpacity(f.from + f.change * (0.0f + e));
                 f.position = p;

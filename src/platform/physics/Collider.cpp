@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
@@ -142,14 +143,31 @@ void Collider::ShapeChanged() {
     if (was) Attach();
 }
 
-float Collider::WorldBoundingRadius() const { return LocalBoundingRadius() * MaxAbs(GetTransform().LossyScale()); }
+float Collider::WorldBoundingRadius() const { return LocalBoundingRadius() * MaxAbs(LossyScale()); }
 
 float Collider::WorldInnerRadius() const {
-    Vec3 s = Abs(GetTransform().LossyScale());
+    Vec3 s = Abs(LossyScale());
     return LocalInnerRadius() * std::min(s.x, s.y);
 }
 
-Vec3 Collider::WorldCenter() const { return GetTransform().TransformPoint(center_); }
+Vec3 Collider::WorldCenter() const {
+    const Transform& t = GetTransform();
+    if (centerAt_ == 0 || t.ChangedSince(centerAt_) || std::memcmp(&centerFor_, &center_, sizeof center_) != 0) {
+        worldCenter_ = t.TransformPoint(center_);
+        centerFor_ = center_;
+        centerAt_ = Transform::Stamp();
+    }
+    return worldCenter_;
+}
+
+Vec3 Collider::LossyScale() const {
+    const Transform& t = GetTransform();
+    if (scaleAt_ == 0 || t.ChangedSince(scaleAt_)) {
+        lossyScale_ = t.LossyScale();
+        scaleAt_ = Transform::Stamp();
+    }
+    return lossyScale_;
+}
 
 // ---- sphere ----
 
@@ -165,7 +183,7 @@ void SphereCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-float SphereCollider::WorldRadius() const { return radius_ * MaxAbs(GetTransform().LossyScale()); }
+float SphereCollider::WorldRadius() const { return radius_ * MaxAbs(LossyScale()); }
 btCollisionShape* SphereCollider::MakeShape() const { return new btSphereShape(radius_); }
 float SphereCollider::LocalBoundingRadius() const { return radius_; }
 Vec3 SphereCollider::ShapeScaling(Vec3 s) const {

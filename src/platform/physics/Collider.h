@@ -48,6 +48,9 @@ protected:
     // Scaling handed to Bullet for the object's lossy scale (spheres and capsules stay round).
     virtual Vec3 ShapeScaling(Vec3 lossyScale) const { return lossyScale; }
     void ShapeChanged();
+    // The transform's lossy scale, kept while nothing up its chain changes (asked every step of the
+    // ropes' knobs and balls).
+    Vec3 LossyScale() const;
 
 private:
     friend class PhysicsWorld;
@@ -69,6 +72,10 @@ private:
     // Own collision object: the transform counter when it was last placed (0: place it at the next
     // sync). Nothing up its chain changed since then means nothing to place.
     uint64_t syncedAt_ = 0;
+    // WorldCenter() and LossyScale() as worked out when the transform counter read centerAt_ /
+    // scaleAt_ (0: none), the centre for centerFor_.
+    mutable uint64_t centerAt_ = 0, scaleAt_ = 0;
+    mutable Vec3 worldCenter_, centerFor_, lossyScale_;
     bool registered_ = false;
     int32_t listIndex_ = -1;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -358,6 +360,48 @@ TEST_F(PhysicsTest, ChildColliderMovesWithItsParentsBody) {
     ASSERT_EQ(floorEar->contacts.size(), 1u);
     EXPECT_EQ(floorEar->contacts[0].rigidbody, rb);
     EXPECT_NEAR(child->GetTransform().Position().y, 0.25f + 0.25f, 0.02f);
+}
+
+// A collider's world centre and radius, kept between asks, follow every change up its chain and of
+// its own centre: each read after a change is the transform's own answer.
+TEST_F(PhysicsTest, ColliderWorldCentreAndRadiusFollowEveryChangeUpTheChain) {
+    GameObject* root = S().CreateObject("Root");
+    GameObject* mid = S().CreateObject("Mid", &root->GetTransform());
+    GameObject* knob = S().CreateObject("Knob", &mid->GetTransform());
+    GameObject* other = S().CreateObject("Other");
+    auto* sphere = knob->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.25f);
+    sphere->SetCenter({0.1f, 0.2f, 0});
+    const std::array<std::function<void()>, 8> changes = {
+        [&] {
+            root->GetTransform().SetPosition({1, 2, 0});
+        },
+        [&] { mid->GetTransform().SetLocalRotation(Quat::Euler(0, 0, 30)); },
+        [&] {
+            root->GetTransform().SetLocalScale({2, 3, 1});
+        },
+        [&] {
+            knob->GetTransform().SetLocalPosition({0.5f, -1, 0});
+        },
+        [&] {
+            sphere->SetCenter({-0.3f, 0, 0});
+        },
+        [&] { knob->GetTransform().SetParent(&other->GetTransform(), false); },
+        [&] {
+            other->GetTransform().SetLocalScale({0.5f, 0.5f, 0.5f});
+        },
+        [&] { Step(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        (void)sphere->WorldCenter();
+        (void)sphere->WorldRadius();
+        changes[i]();
+        const Transform& t = knob->GetTransform();
+        const Vec3 want = t.TransformPoint(sphere->Center()), s = t.LossyScale();
+        const float radius = 0.25f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        EXPECT_TRUE(sphere->WorldCenter() == want) << "change " << i;
+        EXPECT_EQ(sphere->WorldRadius(), radius) << "change " << i;
+    }
 }
 
 TEST_F(PhysicsTest, SameStepsGiveTheSameResults) {
