@@ -126,6 +126,8 @@ bool Rope::Bind() {
     rest_.assign(x_.size() - 1, 0.0f);
     lambda_.assign(rest_.size(), 0.0f);
     extraMass_.assign(x_.size(), 0.0f);
+    extraMassSet_ = false;
+    chainBlocks_ = 0;
     weight_.assign(x_.size(), 0.0f);
     diag_.assign(rest_.size(), 0.0f);
     upper_.assign(rest_.size(), 0.0f);

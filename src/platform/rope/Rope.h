@@ -16,6 +16,7 @@ namespace hop {
 class RopeSolver;
 class Rigidbody;
 class GameObject;
+class SphereCollider;
 
 // The rope solver's working copy of a rope's particles and segments, one array per coordinate.
 struct RopeLanes {
@@ -198,6 +199,10 @@ private:
     std::vector<float> lambda_;
     // Scratch of the chain solve.
     std::vector<float> extraMass_, weight_, diag_, upper_, rhs_, dl_;
+    bool extraMassSet_ = false;  // some of extraMass_ may be other than zero
+    // The chain's blocks between pinned particles (0 blocks: to be found).
+    size_t chainBlocks_ = 0;
+    size_t chainStart_[5] = {};
     std::vector<float> diagIn_, rhsIn_;  // the rows as they were before the chain solve's forward sweep
     RopeLanes lanes_;
     // Whether the lanes hold the particles too, or newer ones (x_ is then brought up to date before
@@ -210,6 +215,15 @@ private:
     // inside them: the solver keeps a ball it carries out of them in every substep.
     Vec3 knobCenter_[2];
     float knobRadius_[2] = {0, 0};
+    // The end pins' first sphere colliders, and their world spheres as of the transform counter's
+    // knobAt_ (0: to be worked out), from their local centre and radius.
+    struct Knob {
+        Vec3 local, center;
+        float localRadius = 0, radius = 0;
+    };
+    Ref<SphereCollider> knob_[2];
+    Knob knobWorld_[2];
+    uint64_t knobAt_[2] = {0, 0};
     Vec3 boundsMin_, boundsMax_;
     // Boxes of runs of particles over the step (where they are, where their velocities take them and
     // where their pins go): a ball's path near the rope's box may still be far from the rope itself.

@@ -242,11 +242,26 @@ void RopeSolver::BeforeWorldStep(float dt) {
         GameObject* ends[2] = {r->startPin_.Get(), r->endPin_.Get()};
         for (int i = 0; i < 2; ++i) {
             r->knobRadius_[i] = 0;
-            auto* knob = ends[i]->GetComponent<SphereCollider>();
+            SphereCollider* knob = r->knob_[i].Get();
+            if (!knob || knob->GetGameObject() != ends[i]) {
+                knob = ends[i]->GetComponent<SphereCollider>();
+                r->knob_[i] = Ref<SphereCollider>(knob);
+                r->knobAt_[i] = 0;
+            }
             if (!knob || knob->IsTrigger() || !knob->IsActiveAndEnabled()) continue;
-            r->knobCenter_[i] = knob->WorldCenter();
-            r->knobCenter_[i].z = 0;
-            r->knobRadius_[i] = knob->WorldRadius();
+            // Its world sphere is worked out again only once its placement, centre or radius changed.
+            Rope::Knob& k = r->knobWorld_[i];
+            if (r->knobAt_[i] == 0 || knob->GetTransform().ChangedSince(r->knobAt_[i]) ||
+                !(knob->Center() == k.local) || !SameBits(knob->Radius(), k.localRadius)) {
+                k.local = knob->Center();
+                k.localRadius = knob->Radius();
+                k.center = knob->WorldCenter();
+                k.center.z = 0;
+                k.radius = knob->WorldRadius();
+                r->knobAt_[i] = Transform::Stamp();
+            }
+            r->knobCenter_[i] = k.center;
+            r->knobRadius_[i] = k.radius;
         }
         float travel = 0;
         for (int i = 0; i < 3; ++i) travel = std::max(travel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
@@ -416,7 +431,10 @@ void RopeSolver::Substep(float h, float alpha) {
         // The ropes carry the balls lying on them: each ball's mass joins the particles it rests on
         // for the chain solve, and the ball then moves with its contact points.
         for (Rope* r : ropes_)
-            if (Solved(*r)) std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+            if (Solved(*r) && r->extraMassSet_) {
+                std::fill(r->extraMass_.begin(), r->extraMass_.end(), 0.0f);
+                r->extraMassSet_ = false;
+            }
         for (Ball& b : balls_) {
             if (b.contactCount == 0 || b.invMass <= 0) continue;
             float share = 1.0f / (b.invMass * static_cast<float>(b.contactCount));
@@ -426,6 +444,7 @@ void RopeSolver::Substep(float h, float alpha) {
                 float t = b.contactT[k];
                 r.extraMass_[i] += share * (1 - t);
                 r.extraMass_[i + 1] += share * t;
+                r.extraMassSet_ = true;
                 b.contactBefore[k] = Vec3::Lerp(r.x_[i], r.x_[i + 1], t);
             }
         }
@@ -605,15 +624,18 @@ void RopeSolver::SolveContacts(Ball& b, Rope& r, float h) {
 // segments' lengths from the chain solve's lanes.
 void RopeSolver::ShareLengthThroughPin(Rope& r) {
     const size_t m = r.rest_.size(), k = static_cast<size_t>(r.controlIndex_);
+    const float* len = r.lanes_.len.data();
     float left = 0, right = 0;
-    for (size_t i = 0; i < m; ++i) (i < k ? left : right) += r.lanes_.len[i];
+    for (size_t i = 0; i < k; ++i) left += len[i];
+    for (size_t i = k; i < m; ++i) right += len[i];
     const float stretch = (left + right - r.restTotal_) / static_cast<float>(m);
     // Each half keeps some length, so a pin pulled right up to an end pin does not empty its half.
     const float minHalf = 0.02f * r.restTotal_;
     const float restLeft = std::clamp(left - stretch * static_cast<float>(k), minHalf, r.restTotal_ - minHalf);
     const float segLeft = restLeft / static_cast<float>(k),
                 segRight = (r.restTotal_ - restLeft) / static_cast<float>(m - k);
-    for (size_t i = 0; i < m; ++i) r.rest_[i] = i < k ? segLeft : segRight;
+    std::fill(r.rest_.begin(), r.rest_.begin() + static_cast<std::ptrdiff_t>(k), segLeft);
+    std::fill(r.rest_.begin() + static_cast<std::ptrdiff_t>(k), r.rest_.end(), segRight);
 }
 
 namespace {
@@ -660,6 +682,16 @@ F4 Abs(F4 v) {
     return __builtin_bit_cast(F4, __builtin_bit_cast(I4, v) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 F4 Max(F4 a, F4 b) { return Select(Less(a, b), b, a); }
+
+// Whether any of the first m segments was slack in the chain solve.
+bool AnySlack(const float* slack, size_t m) {
+    F4 any = Splat<F4>(0);
+    size_t i = 0;
+    for (; i + 4 <= m; i += 4) any = Max(any, Load<F4>(&slack[i]));
+    bool found = any[0] != 0 || any[1] != 0 || any[2] != 0 || any[3] != 0;
+    for (; i < m && !found; ++i) found = slack[i] != 0;
+    return found;
+}
 
 // Segment lengths and directions of rows i.. (a direction is kept where a segment has no length).
 template <class T>
@@ -787,10 +819,14 @@ float RopeSolver::SolveChain(Rope& r, float h) {
     const float gamma = r.compliance_ * r.stretchDamping_ / h;
     RopeLanes& l = r.lanes_;
     // Each particle's weight with the mass of the balls it carries; divisions only where one lies.
-    float* W = r.weight_.data();
-    for (size_t k = 0; k < n; ++k) {
-        const float extra = r.extraMass_[k];
-        W[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
+    const float* W = r.wFree_.data();
+    if (r.extraMassSet_) {
+        float* carrying = r.weight_.data();
+        for (size_t k = 0; k < n; ++k) {
+            const float extra = r.extraMass_[k];
+            carrying[k] = extra == 0 || r.w_[k] == 0 ? r.wFree_[k] : 1.0f / (1.0f / r.w_[k] + extra);
+        }
+        W = carrying;
     }
     // The lanes carry the particles from one chain solve to the next while nothing else moves them.
     if (r.lanesState_ == Rope::kLanesStale)
@@ -829,12 +865,16 @@ float RopeSolver::SolveChain(Rope& r, float h) {
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors. A pinned
     // particle inside the rope (the control pin's) couples its two segments' rows by zero, so the rope
     // falls into blocks whose sweeps run side by side: each sweep waits on its own divisions only.
-    size_t start[kMaxBlocks + 1];
-    size_t blocks = 1;
-    start[0] = 0;
-    for (size_t p = 1; p < m && blocks < kMaxBlocks; ++p)
-        if (r.w_[p] == 0) start[blocks++] = p;
-    start[blocks] = m;
+    static_assert(std::size(decltype(Rope::chainStart_){}) == kMaxBlocks + 1);
+    if (r.chainBlocks_ == 0) {
+        r.chainBlocks_ = 1;
+        r.chainStart_[0] = 0;
+        for (size_t p = 1; p < m && r.chainBlocks_ < kMaxBlocks; ++p)
+            if (r.w_[p] == 0) r.chainStart_[r.chainBlocks_++] = p;
+        r.chainStart_[r.chainBlocks_] = m;
+    }
+    const size_t* start = r.chainStart_;
+    const size_t blocks = r.chainBlocks_;
     if (blocks > 1) {
         std::copy(diag, diag + m, r.diagIn_.data());
         std::copy(rhs, rhs + m, r.rhsIn_.data());
@@ -892,7 +932,7 @@ float RopeSolver::SolveChain(Rope& r, float h) {
     l.z[m] -= l.nz[m - 1] * last;
     // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
     // speed kept: the pull is a shape, not a push).
-    if (r.slackSmoothing_ > 0)
+    if (r.slackSmoothing_ > 0 && AnySlack(l.slack.data(), m))
         for (size_t k = 1; k < m; ++k) {
             if (l.slack[k - 1] == 0 || l.slack[k] == 0 || r.w_[k] == 0) continue;
             const float s = r.slackSmoothing_;
