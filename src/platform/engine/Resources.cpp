@@ -167,7 +167,13 @@ void Resources::SetRoot(std::string dir) {
 const std::string& Resources::Root() { return C().root; }
 
 std::string Resources::FilePath(std::string_view path, const char* extension) {
-    return C().root + "/" + std::string(path) + extension;
+    // Made in place: one allocation per path (each asset load asks for one).
+    const std::string& root = C().root;
+    const size_t ext = std::strlen(extension);
+    std::string file;
+    file.reserve(root.size() + 1 + path.size() + ext);
+    file.append(root).append(1, '/').append(path).append(extension, ext);
+    return file;
 }
 
 bool Resources::Exists(std::string_view path, const char* extension) {

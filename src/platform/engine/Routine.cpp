@@ -16,14 +16,20 @@ namespace {
 
 // Routine frames by size class (64-byte steps up to 4 KB); a freed block goes back to its class's free
 // list and is never returned to the heap. Larger frames use the heap directly. The engine runs on one
-// thread, as do routines.
+// thread, as do routines. Reserved room is carved a block at a time when first asked for, so a
+// reserve writes none of its pages.
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 64;
 struct FreeBlock {
     FreeBlock* next;
 };
+struct Room {
+    char* next = nullptr;
+    char* end = nullptr;
+};
 struct FramePool {
     FreeBlock* free[kClasses] = {};
+    Room room[kClasses] = {};
     int inUse = 0;
 };
 FramePool& Pool() {
@@ -31,15 +37,26 @@ FramePool& Pool() {
     return p;
 }
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+std::size_t BlockOf(std::size_t cls) { return (cls + 1) * kGrain; }
 
-void Refill(std::size_t cls, int count) {
-    const std::size_t block = (cls + 1) * kGrain;
-    char* chunk = static_cast<char*>(::operator new(block* static_cast<std::size_t>(count)));
-    for (int i = 0; i < count; ++i) {
-        auto* b = reinterpret_cast<FreeBlock*>(chunk + block * static_cast<std::size_t>(i));
-        b->next = Pool().free[cls];
-        Pool().free[cls] = b;
-    }
+void PushFree(std::size_t cls, char* at) {
+    auto* b = reinterpret_cast<FreeBlock*>(at);
+    b->next = Pool().free[cls];
+    Pool().free[cls] = b;
+}
+
+// Gives a class the room [at, at + bytes); what was left of its room before goes to its free list.
+void AddRoom(std::size_t cls, char* at, std::size_t bytes) {
+    Room& r = Pool().room[cls];
+    for (; r.next != r.end; r.next += BlockOf(cls)) PushFree(cls, r.next);
+    r = {at, at + bytes};
+}
+
+std::size_t Blocks(std::size_t cls) {
+    const Room& r = Pool().room[cls];
+    std::size_t n = static_cast<std::size_t>(r.end - r.next) / BlockOf(cls);
+    for (FreeBlock* b = Pool().free[cls]; b; b = b->next) ++n;
+    return n;
 }
 
 struct Entry {
@@ -212,11 +229,18 @@ void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t cls = ClassOf(size);
     if (cls >= kClasses) return ::operator new(size);
     FramePool& p = Pool();
-    if (!p.free[cls]) Refill(cls, 8);
-    FreeBlock* b = p.free[cls];
-    p.free[cls] = b->next;
+    if (FreeBlock* b = p.free[cls]) {
+        p.free[cls] = b->next;
+        ++p.inUse;
+        return b;
+    }
+    const std::size_t block = BlockOf(cls);
+    Room& r = p.room[cls];
+    if (r.next == r.end) AddRoom(cls, static_cast<char*>(::operator new(block * 8)), block * 8);
+    char* at = r.next;
+    r.next += block;
     ++p.inUse;
-    return b;
+    return at;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -240,10 +264,22 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
 const StartupRegistrar kReserveFrames(StartupPhase::BeforeSceneLoad, [] { RoutineFrames::Reserve(1024, 16); });
 
 void RoutineFrames::Reserve(std::size_t maxSize, int count) {
+    const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
+    std::size_t need[kClasses] = {};
+    std::size_t total = 0;
     for (std::size_t cls = 0; cls <= ClassOf(maxSize) && cls < kClasses; ++cls) {
-        int have = 0;
-        for (FreeBlock* b = Pool().free[cls]; b && have < count; b = b->next) ++have;
-        if (have < count) Refill(cls, count - have);
+        const std::size_t have = Blocks(cls);
+        if (have < want) need[cls] = (want - have) * BlockOf(cls);
+        total += need[cls];
+    }
+    if (total == 0) return;
+    // One block for all classes: large enough to be mapped fresh, so its pages stay unwritten until
+    // a frame is carved from them.
+    char* at = static_cast<char*>(::operator new(total));
+    for (std::size_t cls = 0; cls < kClasses; ++cls) {
+        if (!need[cls]) continue;
+        AddRoom(cls, at, need[cls]);
+        at += need[cls];
     }
 }
 

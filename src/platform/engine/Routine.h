@@ -117,7 +117,7 @@ struct RoutineHandle {
 // The pool behind routine frames.
 class RoutineFrames {
 public:
-    // Makes sure count blocks of each size class up to maxSize are free (one allocation per class).
+    // Makes sure count blocks of each size class up to maxSize are free (one allocation for all).
     static void Reserve(std::size_t maxSize, int count);
     // Blocks handed out now (tests).
     static int InUse();
