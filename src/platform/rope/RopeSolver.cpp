@@ -479,7 +479,10 @@ void RopeSolver::Substep(float h, float alpha) {
                 for (int e = 0; e < 2; ++e) {
                     if (r->knobRadius_[e] <= 0) continue;
                     Vec3 d = b.pos - r->knobCenter_[e];
-                    float min = b.radius + r->knobRadius_[e], l = d.Length();
+                    const float min = b.radius + r->knobRadius_[e];
+                    // Farther than that along x or y, its distance is too (no root needed).
+                    if (std::fabs(d.x) > min || std::fabs(d.y) > min) continue;
+                    const float l = d.Length();
                     if (l < min && l > 1e-6f) b.pos += d * ((min - l) / l);
                 }
             }
