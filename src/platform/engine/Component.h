@@ -40,7 +40,7 @@ public:
     ~Component() override;
 
     GameObject* GetGameObject() const { return gameObject_; }
-    Transform& GetTransform() const;
+    inline Transform& GetTransform() const;  // defined in GameObject.h
     const std::string& Name() const;
 
     bool Enabled() const { return enabled_; }

@@ -123,4 +123,7 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
+// Asked in every step's loops (colliders, bodies, ropes): here, where the compiler can inline it.
+inline Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+
 }  // namespace hop

@@ -290,7 +290,6 @@ void Destroy(Component* component) {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
 const std::string& Component::Name() const { return gameObject_->Name(); }
 
 bool Component::IsActiveAndEnabled() const {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/GameObject.h"
 #include "platform/graphics/Texture.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/DrawScratch.h"
