@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 using namespace hop;
@@ -147,3 +148,23 @@ TEST_F(RoutineTest, DelayedCallsRunOnceAndCancel) {
 }
 
 }  // namespace
+
+// Frames come from the room Reserve set aside, also when a second, larger Reserve finds part of the
+// first one's room still unused.
+TEST_F(RoutineTest, ReservedFramesTakeNothingFromTheHeap) {
+    if (!hoptest::AllocationCounter::Available()) GTEST_SKIP() << "the sanitizers bring their own allocator";
+    std::vector<Routine> made;
+    made.reserve(64);
+    const int before = RoutineFrames::InUse();
+    RoutineFrames::Reserve(4096, 20);
+    hoptest::AllocationCounter::Start();
+    for (int i = 0; i < 5; ++i) made.push_back(host_->Forever());
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+    RoutineFrames::Reserve(4096, 40);
+    hoptest::AllocationCounter::Start();
+    for (int i = 0; i < 40; ++i) made.push_back(host_->Forever());
+    EXPECT_EQ(hoptest::AllocationCounter::Stop(), 0);
+    EXPECT_EQ(RoutineFrames::InUse(), before + 45);
+    made.clear();
+    EXPECT_EQ(RoutineFrames::InUse(), before);
+}
