@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -278,17 +279,20 @@ private:
         if (out.size() >= UINT32_MAX - static_cast<size_t>(end_ - begin_)) Fail(open, "too much text");
         const size_t start = out.size();
         for (;;) {
-            const char* q = p_;
-            const char* const end = end_;
-            while (q < end && kPlain[static_cast<unsigned char>(*q)]) ++q;
+            const char* const q = PlainEnd(p_, end_);
+            if (q < end_ && *q == '"') {
+                // Most texts are one plain run: it goes in with its closing quote, which becomes the NUL.
+                out.append(p_, static_cast<size_t>(q + 1 - p_));
+                out.back() = '\0';
+                p_ = q + 1;
+                at = static_cast<uint32_t>(start);
+                length = static_cast<uint32_t>(out.size() - 1 - start);
+                return;
+            }
             out.append(p_, static_cast<size_t>(q - p_));
             p_ = q;
             if (p_ >= end_) Fail(open, "a text that never ends (its closing '\"' is missing)");
             const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                break;
-            }
             if (c < 0x20)
                 Fail(p_, "control character " + Describe(p_, end_) + " in a text (write it as an escape, \\n)");
             if (c >= 0x80) {
@@ -301,9 +305,27 @@ private:
             }
             Escape(out);
         }
-        at = static_cast<uint32_t>(start);
-        length = static_cast<uint32_t>(out.size() - start);
-        out.push_back('\0');
+    }
+
+    // The first character from p on that ends a plain run (a quote, a backslash, a control character
+    // or a byte of a longer UTF-8 sequence), or end. Eight characters are tested at a time.
+    static const char* PlainEnd(const char* p, const char* const end) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        for (uint64_t w; end - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            const uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
+            // A byte's high bit is set in one of these when it is a quote, a backslash, below 0x20 or
+            // 0x80 and above (a borrow only runs on from a lower byte that is one itself, so the
+            // lowest byte marked is the first that ends the run).
+            const uint64_t stop =
+                (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | (w - kOnes * 0x20) | w) & kHighs;
+            if (stop) {
+                if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(stop) / 8;
+                break;
+            }
+        }
+        while (p < end && kPlain[static_cast<unsigned char>(*p)]) ++p;
+        return p;
     }
 
     void Escape(std::string& out) {

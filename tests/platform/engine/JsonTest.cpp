@@ -216,6 +216,36 @@ TEST(JsonTest, ParsesAsNlohmannDoes) {
     }
 }
 
+// Texts are scanned several characters at a time: whatever ends a plain run is found at every place
+// of a long text, and the text ends where its closing quote is.
+TEST(JsonTest, ATextsEscapesAndEndsAreFoundAtEveryPlace) {
+    const char* const marks[] = {"\\\"", "\\n", "\\u00e9", "\xC3\xA9", "\"", "\x7F"};
+    for (size_t at = 0; at < 20; ++at) {
+        for (const char* mark : marks) {
+            const std::string text = "[\"" + std::string(at, 'a') + mark + std::string(19 - at, 'b') + "\", \"c\"]";
+            SCOPED_TRACE(text);
+            JsonDoc doc;
+            std::string error;
+            if (std::string_view(mark) == "\"") {
+                EXPECT_FALSE(ParseJson(text, doc, error));
+                EXPECT_EQ(error.rfind("line 1, column " + std::to_string(at + 4) + ": unexpected ", 0), 0u) << error;
+                continue;
+            }
+            ASSERT_TRUE(ParseJson(text, doc, error)) << error;
+            EXPECT_EQ(ToJson(doc.Root()).dump(), Json::parse(text).dump());
+        }
+        const std::string tab = "\"" + std::string(at, 'a') + "\t\"";
+        JsonDoc doc;
+        std::string error;
+        EXPECT_FALSE(ParseJson(tab, doc, error));
+        EXPECT_EQ(error.rfind("line 1, column " + std::to_string(at + 2) + ": control character byte 0x09", 0), 0u)
+            << error;
+        const std::string open = "\"" + std::string(at, 'a');
+        EXPECT_FALSE(ParseJson(open, doc, error));
+        EXPECT_EQ(error.rfind("line 1, column 1: a text that never ends", 0), 0u) << error;
+    }
+}
+
 TEST(JsonTest, AnObjectKeepsItsKeysInFileOrderAndARepeatedKeyAtItsFirstPlace) {
     JsonDoc doc = Parse(R"({"z": 1, "a": 2, "z": 3, "m": "x\u0000y"})");
     const JsonValue root = doc.Root();
