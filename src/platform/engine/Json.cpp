@@ -228,11 +228,20 @@ private:
     uint32_t Close() {
         const Open o = open_.back();
         open_.pop_back();
-        if (o.object) Deduplicate(o.first);
+        if (o.object) {
+            // A key given twice sets its bit twice: only then can there be anything to drop.
+            uint64_t keys = 0;
+            bool clash = false;
+            for (auto m = pending_.begin() + o.first; m != pending_.end(); ++m) {
+                const uint64_t bit = JsonKeyBit(Chars().data() + m->key);
+                clash |= (keys & bit) != 0;
+                keys |= bit;
+            }
+            if (clash) Deduplicate(o.first);
+            Nodes()[o.node].number.keys |= keys;
+        }
         const auto first = pending_.begin() + o.first;
         JsonNode& node = Nodes()[o.node];
-        if (o.object)
-            for (auto m = first; m != pending_.end(); ++m) node.number.keys |= JsonKeyBit(Chars().data() + m->key);
         node.at = static_cast<uint32_t>(Members().size());
         node.size = static_cast<uint32_t>(pending_.end() - first);
         Members().insert(Members().end(), first, pending_.end());
