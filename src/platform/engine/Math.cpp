@@ -11,10 +11,25 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
+namespace {
+// AngleAxis about a unit axis, which needs no normalising; the axis' zeros still multiply the sine
+// so a negative angle gives the same signed zeros. A zero angle (the usual x and y) skips sin and cos:
+// sin(+-0) is +-0 and cos(+-0) is 1.
+struct HalfTurn {
+    float s, c;
+};
+HalfTurn Half(float degrees) {
+    const float h = degrees * kDeg2Rad * 0.5f;
+    if (h == 0) return {h, 1.0f};
+    return {std::sin(h), std::cos(h)};
+}
+}  // namespace
+
 Quat Quat::Euler(Vec3 d) {
-    Quat qx = AngleAxis(d.x, {1, 0, 0});
-    Quat qy = AngleAxis(d.y, {0, 1, 0});
-    Quat qz = AngleAxis(d.z, {0, 0, 1});
+    const HalfTurn hx = Half(d.x), hy = Half(d.y), hz = Half(d.z);
+    const Quat qx{hx.s, 0.0f * hx.s, 0.0f * hx.s, hx.c};
+    const Quat qy{0.0f * hy.s, hy.s, 0.0f * hy.s, hy.c};
+    const Quat qz{0.0f * hz.s, 0.0f * hz.s, hz.s, hz.c};
     return qy * qx * qz;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 using namespace hop;
 
 namespace {
@@ -31,6 +35,25 @@ TEST(MathTest, EulerAnglesComeBackAsGiven) {
         ExpectNear(d, {0, 0, 0}, "Euler round trip");
         EXPECT_TRUE(got.x >= 0 && got.x < 360 && got.y >= 0 && got.y < 360 && got.z >= 0 && got.z < 360);
     }
+}
+
+// Euler is the product of its three axis turns bit for bit, signed zeros included: a turn's tween
+// writes Euler's answer every step and play is compared by its bits.
+TEST(MathTest, EulerIsItsAxisTurnsBitForBit) {
+    const float angles[] = {0.0f,   -0.0f,  1e-40f, -1e-40f, 0.5f,   -0.5f,  30.0f,   -30.0f, 90.0f,
+                            -90.0f, 179.9f, 180.0f, -180.0f, 359.0f, 360.0f, -360.0f, 1234.5f};
+    auto bits = [](const Quat& q) {
+        uint32_t b[4];
+        std::memcpy(b, &q, sizeof b);
+        return std::array<uint32_t, 4>{b[0], b[1], b[2], b[3]};
+    };
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) {
+                const Quat want =
+                    Quat::AngleAxis(y, {0, 1, 0}) * Quat::AngleAxis(x, {1, 0, 0}) * Quat::AngleAxis(z, {0, 0, 1});
+                ASSERT_EQ(bits(Quat::Euler(x, y, z)), bits(want)) << x << " " << y << " " << z;
+            }
 }
 
 TEST(MathTest, RotationsTurnVectorsAsTheConventionSays) {
