@@ -1,6 +1,8 @@
 #include "platform/engine/Registry.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 namespace hop {
 
@@ -16,11 +18,7 @@ std::vector<uint32_t>& ByName() {
     return byName;
 }
 
-size_t HashOf(std::string_view name) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
+size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
 }  // namespace
 
 void ComponentRegistry::Add(ComponentType type) {

@@ -215,15 +215,8 @@ private:
     // inside them: the solver keeps a ball it carries out of them in every substep.
     Vec3 knobCenter_[2];
     float knobRadius_[2] = {0, 0};
-    // The end pins' first sphere colliders, and their world spheres as of the transform counter's
-    // knobAt_ (0: to be worked out), from their local centre and radius.
-    struct Knob {
-        Vec3 local, center;
-        float localRadius = 0, radius = 0;
-    };
+    // The end pins' first sphere colliders (found again when a pin's object changes).
     Ref<SphereCollider> knob_[2];
-    Knob knobWorld_[2];
-    uint64_t knobAt_[2] = {0, 0};
     Vec3 boundsMin_, boundsMax_;
     // Boxes of runs of particles over the step (where they are, where their velocities take them and
     // where their pins go): a ball's path near the rope's box may still be far from the rope itself.

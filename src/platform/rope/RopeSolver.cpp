@@ -246,22 +246,12 @@ void RopeSolver::BeforeWorldStep(float dt) {
             if (!knob || knob->GetGameObject() != ends[i]) {
                 knob = ends[i]->GetComponent<SphereCollider>();
                 r->knob_[i] = Ref<SphereCollider>(knob);
-                r->knobAt_[i] = 0;
             }
             if (!knob || knob->IsTrigger() || !knob->IsActiveAndEnabled()) continue;
-            // Its world sphere is worked out again only once its placement, centre or radius changed.
-            Rope::Knob& k = r->knobWorld_[i];
-            if (r->knobAt_[i] == 0 || knob->GetTransform().ChangedSince(r->knobAt_[i]) ||
-                !(knob->Center() == k.local) || !SameBits(knob->Radius(), k.localRadius)) {
-                k.local = knob->Center();
-                k.localRadius = knob->Radius();
-                k.center = knob->WorldCenter();
-                k.center.z = 0;
-                k.radius = knob->WorldRadius();
-                r->knobAt_[i] = Transform::Stamp();
-            }
-            r->knobCenter_[i] = k.center;
-            r->knobRadius_[i] = k.radius;
+            // The collider keeps its world centre and scale while its transform chain stays still.
+            r->knobCenter_[i] = knob->WorldCenter();
+            r->knobCenter_[i].z = 0;
+            r->knobRadius_[i] = knob->WorldRadius();
         }
         float travel = 0;
         for (int i = 0; i < 3; ++i) travel = std::max(travel, (r->pinTo_[i] - r->pinFrom_[i]).Length());
