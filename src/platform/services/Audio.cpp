@@ -105,10 +105,11 @@ struct Voice {
 };
 
 Mixer g_mixer;
-bool g_wanted = false;  // Open was called
-bool g_tried = false;   // the device was tried since
-bool g_output = false;  // a device is open
-bool g_forked = false;  // a forked child of a process with a device open
+bool g_wanted = false;   // Open was called
+bool g_tried = false;    // the device was tried since
+bool g_output = false;   // a device is open
+bool g_audioUp = false;  // SDL's audio subsystem is initialised (kept after a device that would not open)
+bool g_forked = false;   // a forked child of a process with a device open
 std::string g_driver;
 std::string g_driverName;
 std::vector<std::unique_ptr<Sound>> g_sounds;
@@ -298,6 +299,7 @@ void ForgetOutputInChild() {
     if (g_output) g_forked = true;
     g_output = false;
     g_wanted = false;
+    g_audioUp = false;
 }
 
 // Opens the device asked for by Open, once, when something is first played.
@@ -310,15 +312,18 @@ void EnsureOutput() {
         return;
     }
     if (!g_driver.empty()) g_mixer.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, g_driver.c_str(), SDL_HINT_OVERRIDE);
-    if (g_mixer.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        g_mixer.Mix_OpenAudioDevice(Audio::kRate, AUDIO_S16SYS, 1, 512, nullptr, 0) != 0) {
+    if (!g_audioUp) g_audioUp = g_mixer.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (g_audioUp) {
+        static const bool s_atFork = pthread_atfork(nullptr, nullptr, &ForgetOutputInChild) == 0;
+        (void)s_atFork;
+    }
+    if (!g_audioUp || g_mixer.Mix_OpenAudioDevice(Audio::kRate, AUDIO_S16SYS, 1, 512, nullptr, 0) != 0) {
+        // The subsystem stays up: quitting it here joins ALSA's hot-plug thread, which sleeps in
+        // steps of 100 ms, and this runs inside a frame. Close quits it.
         Log::Warning(std::string("Audio: no sound output (") + g_mixer.SDL_GetError() + "); the game plays silently");
-        g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     g_output = true;
-    static const bool s_atFork = pthread_atfork(nullptr, nullptr, &ForgetOutputInChild) == 0;
-    (void)s_atFork;
     const char* name = g_mixer.SDL_GetCurrentAudioDriver();
     g_driverName = name ? name : "";
     g_mixer.Mix_AllocateChannels(Audio::kChannels);
@@ -355,6 +360,10 @@ bool Busy(const Voice& v, double now) { return v.sound != kNoSound && now >= v.s
 }  // namespace
 
 void Audio::Open(std::string_view driver) {
+    if (g_audioUp && !g_output && driver != g_driver) {  // kept from a failed try with another driver
+        g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_audioUp = false;
+    }
     g_wanted = true;
     g_tried = false;
     g_driver = driver;
@@ -366,10 +375,11 @@ void Audio::Close(bool keepDevice) {
         g_mixer.Mix_HaltMusic();
         FreeChunks();
         if (g_music) g_mixer.Mix_FreeMusic(g_music);
-        if (!keepDevice) {
-            g_mixer.Mix_CloseAudio();
-            g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+        if (!keepDevice) g_mixer.Mix_CloseAudio();
+    }
+    if (g_audioUp && !keepDevice) {
+        g_mixer.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_audioUp = false;
     }
     g_output = g_wanted = g_tried = false;
     g_driverName.clear();
