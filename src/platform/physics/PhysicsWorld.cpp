@@ -58,6 +58,10 @@ private:
     std::vector<btBroadphasePair> sorted_;
 };
 
+}  // namespace
+
+namespace physics_detail {
+
 // A collider's own collision object (no rigidbody) has its box refreshed by Collider::SyncOwnObject
 // whenever it moves or is scaled, so after its first pass Bullet's pass over every object each step
 // finds the same box for all the others. For those only what setting an unchanged box does to the
@@ -88,6 +92,43 @@ public:
         }
     }
 
+    // Bullet's pass, except that a kinematic body standing where the last step left it is given the
+    // velocities worked out the last time it stood at these very bits for a step of this length: the
+    // pass is a function of those two transforms and the step alone, and each still control pin cost a
+    // rotation difference with its axis and angle every step.
+    void saveKinematicState(btScalar step) override {
+        static_assert(sizeof(btTransform) == sizeof(Rigidbody::KinematicRest::at));
+        static_assert(sizeof(btVector3) == sizeof(Rigidbody::KinematicRest::linear));
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            if (body->getUserIndex() != kKindBody || step == 0 || body->getMotionState()) {
+                body->saveKinematicState(step);
+                continue;
+            }
+            Rigidbody::KinematicRest& rest = static_cast<Rigidbody*>(body->getUserPointer())->kinematicRest_;
+            const btTransform& at = body->getWorldTransform();
+            const bool still = std::memcmp(&at, &body->getInterpolationWorldTransform(), sizeof at) == 0;
+            if (still && rest.valid && rest.step == step && std::memcmp(&at, rest.at, sizeof at) == 0) {
+                btVector3 linear, angular;
+                std::memcpy(&linear, rest.linear, sizeof linear);
+                std::memcpy(&angular, rest.angular, sizeof angular);
+                body->setLinearVelocity(linear);
+                body->setAngularVelocity(angular);
+                body->setInterpolationLinearVelocity(linear);
+                body->setInterpolationAngularVelocity(angular);
+                continue;
+            }
+            body->saveKinematicState(step);
+            if (!still) continue;
+            std::memcpy(rest.at, &at, sizeof at);
+            std::memcpy(rest.linear, &body->getLinearVelocity(), sizeof rest.linear);
+            std::memcpy(rest.angular, &body->getAngularVelocity(), sizeof rest.angular);
+            rest.step = step;
+            rest.valid = true;
+        }
+    }
+
 private:
     // As btDbvtBroadphase::setAabb lists a proxy: unlinked from its stage, put first in the current one.
     void Relist(btDbvtProxy* p) {
@@ -106,7 +147,9 @@ private:
     btDbvtBroadphase* broadphase_;
 };
 
-}  // namespace
+}  // namespace physics_detail
+
+using physics_detail::DynamicsWorld;
 
 PhysicsWorld& PhysicsWorld::Get() {
     if (!g_world) {

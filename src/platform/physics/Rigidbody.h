@@ -17,6 +17,9 @@ namespace hop {
 
 class Collider;
 class PhysicsWorld;
+namespace physics_detail {
+class DynamicsWorld;
+}
 
 enum class ForceMode {
     Force,           // mass * distance / time^2, over the next step
@@ -93,6 +96,7 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
     friend class RopeSolver;
+    friend class physics_detail::DynamicsWorld;
     void Build();  // (re)creates the Bullet shape from the attached colliders and (re)enters the world
     void UpdateMassProperties();
     void Wake();
@@ -139,6 +143,15 @@ private:
     Vec3 pendingForce_;
     Vec3 pendingTorque_;
     int32_t listIndex_ = -1;
+    // The velocities Bullet gives a kinematic body that stayed where it was over a step: worked out once
+    // for its Bullet transform's bits and the step length, then reused while both are the same.
+    struct KinematicRest {
+        alignas(16) float at[16];
+        alignas(16) float linear[4];
+        alignas(16) float angular[4];
+        float step = 0;
+        bool valid = false;
+    } kinematicRest_;
 };
 
 }  // namespace hop

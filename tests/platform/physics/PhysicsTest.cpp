@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -284,6 +286,55 @@ TEST_F(PhysicsTest, KinematicBodyAtRestThenMovedOrResizedIsCastAtItsNewPlace) {
         Step(2);
         ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 10)) << c.what;
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        Destroy(box);
+        Step();
+    }
+}
+
+// A kinematic body's velocities each step are, bit for bit, Bullet's for the move from where the step
+// before left it (btTransformUtil::calculateVelocity), whether it moves, stops, stands or steps away
+// for one step and back to where it stood.
+TEST_F(PhysicsTest, KinematicBodyVelocityIsBulletsForEachStepsMove) {
+    struct Case {
+        const char* what;
+        // Where the body is put before each step: position x and turn about z in degrees.
+        std::vector<std::pair<float, float>> places;
+    };
+    const Case cases[] = {
+        {"standing at an angle", {{0, 37.3f}, {0, 37.3f}, {0, 37.3f}, {0, 37.3f}}},
+        {"turned, then standing", {{0, 37.3f}, {0, 37.3f}, {0, 37.3f}, {0, 71.9f}, {0, 71.9f}, {0, 71.9f}}},
+        {"turned back", {{0, 37.3f}, {0, 37.3f}, {0, 71.9f}, {0, 71.9f}, {0, 37.3f}, {0, 37.3f}, {0, 37.3f}}},
+        {"moved, then standing", {{0, 12.1f}, {0, 12.1f}, {0.75f, 12.1f}, {0.75f, 12.1f}, {0.75f, 12.1f}}},
+        {"turning every step", {{0, 5}, {0, 10}, {0, 15}, {0, 20}, {0, 20}}},
+        {"away for a step and back", {{0, 37.3f}, {0, 37.3f}, {0, 71.9f}, {0, 37.3f}, {0, 37.3f}}},
+        {"moved away for a step and back", {{0, 12.1f}, {0, 12.1f}, {0.5f, 12.1f}, {0, 12.1f}, {0, 12.1f}}},
+    };
+    for (const Case& c : cases) {
+        GameObject* box = Box({c.places[0].first, 4, 0}, {1, 1, 1}, c.places[0].second);
+        auto* rb = box->AddComponent<Rigidbody>();
+        rb->SetKinematic(true);
+        Step();
+        const btRigidBody* body = nullptr;
+        const btCollisionObjectArray& objects = PhysicsWorld::Get().Dynamics().getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects[i]->getUserPointer() == rb) body = btRigidBody::upcast(objects[i]);
+        ASSERT_NE(body, nullptr) << c.what;
+        btTransform before = body->getWorldTransform();
+        for (size_t k = 0; k < c.places.size(); ++k) {
+            box->GetTransform().SetPositionAndRotation({c.places[k].first, 4, 0},
+                                                       Quat::Euler(0, 0, c.places[k].second));
+            Step();
+            const btTransform& now = body->getWorldTransform();
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(before, now, kDt, linear, angular);
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_EQ(std::bit_cast<uint32_t>(body->getLinearVelocity()[a]), std::bit_cast<uint32_t>(linear[a]))
+                    << c.what << ", step " << k << ", axis " << a;
+                EXPECT_EQ(std::bit_cast<uint32_t>(body->getAngularVelocity()[a]), std::bit_cast<uint32_t>(angular[a]))
+                    << c.what << ", step " << k << ", axis " << a;
+            }
+            before = now;
+        }
         Destroy(box);
         Step();
     }
