@@ -2,6 +2,10 @@
 #include <string>
 
 #include "app/App.h"
+#include "platform/engine/HeapRoom.h"
+
+// Before every other constructor, so that the static tables and the start scene are built on huge pages.
+__attribute__((constructor(101))) static void PrepareHeap() { hop::PrepareHeapRoom(); }
 
 int main(int argc, char** argv) {
     hop::Options options;

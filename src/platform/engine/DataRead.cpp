@@ -25,6 +25,7 @@ bool ReadDataFile(const std::string& file, const FieldsFunction& fields, const s
 }
 
 bool ReadRecordText(const std::string& text, const FieldsFunction& fields, std::vector<std::string>& badFields) {
+    if (text.empty()) return false;  // no record yet (a fresh store): nothing to parse
     JsonDoc j;
     std::string error;
     if (!ParseJson(text, j, error) || !j.Root().IsObject()) return false;
