@@ -342,7 +342,9 @@ void PhysicsWorld::SyncIn(float dt) {
         b->pendingForce_ = {};
         b->pendingTorque_ = {};
     }
-    for (Collider* c : colliders_) c->SyncOwnObject();
+    // Most colliders stand still: the check that nothing up a chain changed is made here, without a call.
+    for (Collider* c : colliders_)
+        if (c->syncedAt_ == 0 || c->GetTransform().ChangedSince(c->syncedAt_)) c->SyncOwnObject();
 }
 
 void PhysicsWorld::WriteBack() {
