@@ -130,6 +130,8 @@ Quat LookAlong(Vec3 dir, PathMode mode) {
 }
 
 float EaseOf(const Record& r, float f) {
+    // Linear (sequences, rotators) here, as EaseValue has it, without the call and its switch.
+    if (r.ease == Ease::Linear) return f <= 0 ? 0.0f : f >= 1 ? 1.0f : f;
     if (r.ease == Ease::Custom && r.curve) return r.curve->Evaluate(f);
     return EaseValue(r.ease, f);
 }
@@ -298,8 +300,6 @@ bool TweenSystem::IsPlaying(uint32_t index) {
     while (r->parent >= 0) r = &At(static_cast<uint32_t>(r->parent));
     return r->used && !r->dead && !r->paused;
 }
-
-bool TweenSystem::TargetsAlive(const Record& r) const { return (!r.hasTarget || r.target) && (!r.hasLink || r.link); }
 
 int32_t TweenSystem::ActiveCount() const {
     int32_t n = 0;

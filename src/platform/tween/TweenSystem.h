@@ -206,7 +206,7 @@ private:
     void Apply(Record& r, double local);
     void Finish(uint32_t index);
     void Release(uint32_t index);
-    bool TargetsAlive(const Record& r) const;
+    bool TargetsAlive(const Record& r) const { return (!r.hasTarget || r.target) && (!r.hasLink || r.link); }
 
     // Makes the records of the slots up to index.
     void MakeRecords(uint32_t index);
