@@ -131,6 +131,7 @@ bool Rope::Bind() {
     weight_.assign(x_.size(), 0.0f);
     diag_.assign(rest_.size(), 0.0f);
     upper_.assign(rest_.size(), 0.0f);
+    lower_.assign(rest_.size(), 0.0f);
     rhs_.assign(rest_.size(), 0.0f);
     diagIn_.assign(rest_.size(), 0.0f);
     rhsIn_.assign(rest_.size(), 0.0f);
@@ -157,11 +158,7 @@ bool Rope::Bind() {
     }
     w_.front() = w_.back() = 0;
     wFree_.resize(w_.size());
-    wMax_ = 0;
-    for (size_t i = 0; i < w_.size(); ++i) {
-        wFree_[i] = w_[i] == 0 ? 0.0f : 1.0f / (1.0f / w_[i]);
-        wMax_ = std::max(wMax_, wFree_[i]);
-    }
+    for (size_t i = 0; i < w_.size(); ++i) wFree_[i] = w_[i] == 0 ? 0.0f : 1.0f / (1.0f / w_[i]);
     restTotal_ = 0;
     for (size_t i = 0; i + 1 < x_.size(); ++i) {
         rest_[i] = (x_[i + 1] - x_[i]).Length() * restLengthScale_;

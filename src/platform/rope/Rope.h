@@ -194,11 +194,10 @@ private:
     std::vector<Vec3> v_;
     std::vector<float> w_;
     std::vector<float> wFree_;  // 1 / (1 / w): a particle's weight in the chain solve, carrying nothing
-    float wMax_ = 0;            // the largest of them
     std::vector<float> rest_;
     std::vector<float> lambda_;
     // Scratch of the chain solve.
-    std::vector<float> extraMass_, weight_, diag_, upper_, rhs_, dl_;
+    std::vector<float> extraMass_, weight_, diag_, upper_, lower_, rhs_, dl_;
     bool extraMassSet_ = false;  // some of extraMass_ may be other than zero
     // The chain's blocks between pinned particles (0 blocks: to be found).
     size_t chainBlocks_ = 0;

@@ -36,6 +36,10 @@ constexpr float kSleepMargin = 0.5f;
 // boxes already take in where the particles' velocities carry them over the step).
 constexpr float kPieceMargin = 0.1f;
 
+// The most a segment's motion across it, as a share of its length, turns its stretching rate in the
+// chain solve's couplings.
+constexpr float kMaxTurn = 0.5f;
+
 // Blocks of a rope's chain solved side by side (more pins than this inside a rope join blocks).
 constexpr size_t kMaxBlocks = 4;
 
@@ -675,6 +679,10 @@ F4 Abs(F4 v) {
     return __builtin_bit_cast(F4, __builtin_bit_cast(I4, v) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
 F4 Max(F4 a, F4 b) { return Select(Less(a, b), b, a); }
+float Abs(float v) { return std::fabs(v); }
+float Max(float a, float b) { return std::max(a, b); }
+float Clamp(float v, float c) { return std::clamp(v, -c, c); }
+F4 Clamp(F4 v, F4 c) { return Select(Less(c, v), c, Select(Less(v, -c), -c, v)); }
 
 // Whether any of the first m segments was slack in the chain solve.
 bool AnySlack(const float* slack, size_t m) {
@@ -700,15 +708,19 @@ void Directions(RopeLanes& l, size_t i) {
     Store(&l.nz[i], Select(has, dz / len, Load<T>(&l.nz[i])));
 }
 
-// Rows i..: slack, diagonal and right-hand side, and (where the next row exists) the coupling to it.
+// Rows i..: slack, diagonal and right-hand side, and (where the next row exists) the couplings to it
+// (upper: row i's to row i + 1, lower: row i + 1's to row i). The stretching rate turns with the
+// segments, and so the couplings take in how each segment's motion across it turns its rate: without
+// that the iterations of a moving rope closed in on the solution only linearly.
 template <class T>
 void Terms(RopeLanes& l, const float* rest, const float* lambda, const float* w, size_t i, bool next, float gamma,
-           float alphaT, float* diag, float* rhs, float* upper) {
+           float alphaT, bool turn, float* diag, float* rhs, float* upper, float* lower) {
     const T len = Load<T>(&l.len[i]);
     const auto slack = Less(len, Load<T>(&rest[i]));
     const T nx = Load<T>(&l.nx[i]), ny = Load<T>(&l.ny[i]), nz = Load<T>(&l.nz[i]);
-    const T rate = nx * (Load<T>(&l.ux[i]) - Load<T>(&l.ux[i + 1])) + ny * (Load<T>(&l.uy[i]) - Load<T>(&l.uy[i + 1])) +
-                   nz * (Load<T>(&l.uz[i]) - Load<T>(&l.uz[i + 1]));
+    const T dux = Load<T>(&l.ux[i]) - Load<T>(&l.ux[i + 1]), duy = Load<T>(&l.uy[i]) - Load<T>(&l.uy[i + 1]),
+            duz = Load<T>(&l.uz[i]) - Load<T>(&l.uz[i + 1]);
+    const T rate = nx * dux + ny * duy + nz * duz;
     const T wNext = Load<T>(&w[i + 1]);
     Store(&l.slack[i], Select(slack, Splat<T>(1), Splat<T>(0)));
     Store(&diag[i], Select(slack, Splat<T>(1), Splat<T>(1 + gamma) * (Load<T>(&w[i]) + wNext) + Splat<T>(alphaT)));
@@ -716,30 +728,51 @@ void Terms(RopeLanes& l, const float* rest, const float* lambda, const float* w,
           Select(slack, Splat<T>(0),
                  -(len - Load<T>(&rest[i])) - Splat<T>(alphaT) * Load<T>(&lambda[i]) - Splat<T>(gamma) * rate));
     if (!next) return;
-    const T dot = nx * Load<T>(&l.nx[i + 1]) + ny * Load<T>(&l.ny[i + 1]) + nz * Load<T>(&l.nz[i + 1]);
-    const auto either = Either(slack, Less(Load<T>(&l.len[i + 1]), Load<T>(&rest[i + 1])));
-    Store(&upper[i], Select(either, Splat<T>(0), -Splat<T>(1 + gamma) * wNext * dot));
+    const T lenNext = Load<T>(&l.len[i + 1]);
+    const T mx = Load<T>(&l.nx[i + 1]), my = Load<T>(&l.ny[i + 1]), mz = Load<T>(&l.nz[i + 1]);
+    const T dot = nx * mx + ny * my + nz * mz;
+    const auto either = Either(slack, Less(lenNext, Load<T>(&rest[i + 1])));
+    const T base = Splat<T>(1 + gamma) * dot;
+    if (!turn) {
+        Store(&upper[i], Select(either, Splat<T>(0), -wNext * base));
+        Store(&lower[i], Select(either, Splat<T>(0), -wNext * base));
+        return;
+    }
+    const T dvx = Load<T>(&l.ux[i + 1]) - Load<T>(&l.ux[i + 2]), dvy = Load<T>(&l.uy[i + 1]) - Load<T>(&l.uy[i + 2]),
+            dvz = Load<T>(&l.uz[i + 1]) - Load<T>(&l.uz[i + 2]);
+    const T rateNext = mx * dvx + my * dvy + mz * dvz;
+    // Neither segment is slack where these are kept, so both have at least their rest length. Far from
+    // the solution (a segment swung across by more than kMaxTurn of its length) the turn is cut to that.
+    const T cut = Splat<T>(kMaxTurn);
+    const T turnUp = Clamp((mx * dux + my * duy + mz * duz - rate * dot) / len, cut);
+    const T turnLow = Clamp((nx * dvx + ny * dvy + nz * dvz - rateNext * dot) / lenNext, cut);
+    Store(&upper[i], Select(either, Splat<T>(0), -wNext * (base + Splat<T>(gamma) * turnUp)));
+    Store(&lower[i], Select(either, Splat<T>(0), -wNext * (base + Splat<T>(gamma) * turnLow)));
 }
 
-// Particles p..: moved along their two segments' directions by the rows' corrections (the row
-// before first, as a sweep over the rows would).
+// Particles p..: moved along their two segments' directions by the rows' corrections; most keeps the
+// largest move along any axis.
 template <class T>
-void Move(RopeLanes& l, const float* w, const float* dl, size_t p) {
+void Move(RopeLanes& l, const float* w, const float* dl, size_t p, T& most) {
     const T wp = Load<T>(&w[p]);
     const T before = wp * Load<T>(&dl[p - 1]), after = wp * Load<T>(&dl[p]);
-    Store(&l.x[p], Load<T>(&l.x[p]) - Load<T>(&l.nx[p - 1]) * before + Load<T>(&l.nx[p]) * after);
-    Store(&l.y[p], Load<T>(&l.y[p]) - Load<T>(&l.ny[p - 1]) * before + Load<T>(&l.ny[p]) * after);
-    Store(&l.z[p], Load<T>(&l.z[p]) - Load<T>(&l.nz[p - 1]) * before + Load<T>(&l.nz[p]) * after);
+    const T dx = Load<T>(&l.nx[p]) * after - Load<T>(&l.nx[p - 1]) * before;
+    const T dy = Load<T>(&l.ny[p]) * after - Load<T>(&l.ny[p - 1]) * before;
+    const T dz = Load<T>(&l.nz[p]) * after - Load<T>(&l.nz[p - 1]) * before;
+    Store(&l.x[p], Load<T>(&l.x[p]) + dx);
+    Store(&l.y[p], Load<T>(&l.y[p]) + dy);
+    Store(&l.z[p], Load<T>(&l.z[p]) + dz);
+    most = Max(most, Max(Abs(dx), Max(Abs(dy), Abs(dz))));
 }
 
 // The forward sweep's step on one row, after the row before it left its factors in pd, pr (first: the
 // block's first row, which has none).
-inline void EliminateRow(float* diag, const float* upper, float* rhs, size_t m, size_t row, bool first, float& pd,
-                         float& pr) {
+inline void EliminateRow(float* diag, const float* upper, const float* lower, float* rhs, size_t m, size_t row,
+                         bool first, float& pd, float& pr) {
     float denom = diag[row], rr = rhs[row];
     if (!first) {
-        denom -= upper[row - 1] * pd;
-        rr -= upper[row - 1] * pr;
+        denom -= lower[row - 1] * pd;
+        rr -= lower[row - 1] * pr;
     }
     if (std::fabs(denom) < 1e-12f) {
         pd = pr = 0;
@@ -753,13 +786,14 @@ inline void EliminateRow(float* diag, const float* upper, float* rhs, size_t m, 
 
 // Forward sweeps of the blocks [start[b], start[b + 1]), side by side (two blocks, a rope's halves
 // either side of its control pin, with their factors kept in registers).
-void Eliminate(float* diag, const float* upper, float* rhs, size_t m, const size_t* start, size_t blocks) {
+void Eliminate(float* diag, const float* upper, const float* lower, float* rhs, size_t m, const size_t* start,
+               size_t blocks) {
     if (blocks == 2) {
         const size_t la = start[1], lb = m - start[1];
         float pda = 0, pra = 0, pdb = 0, prb = 0;
         for (size_t j = 0; j < std::max(la, lb); ++j) {
-            if (j < la) EliminateRow(diag, upper, rhs, m, j, j == 0, pda, pra);
-            if (j < lb) EliminateRow(diag, upper, rhs, m, start[1] + j, j == 0, pdb, prb);
+            if (j < la) EliminateRow(diag, upper, lower, rhs, m, j, j == 0, pda, pra);
+            if (j < lb) EliminateRow(diag, upper, lower, rhs, m, start[1] + j, j == 0, pdb, prb);
         }
         return;
     }
@@ -768,7 +802,8 @@ void Eliminate(float* diag, const float* upper, float* rhs, size_t m, const size
     for (size_t b = 0; b < blocks; ++b) longest = std::max(longest, start[b + 1] - start[b]);
     for (size_t j = 0; j < longest; ++j)
         for (size_t b = 0; b < blocks; ++b)
-            if (start[b] + j < start[b + 1]) EliminateRow(diag, upper, rhs, m, start[b] + j, j == 0, pd[b], pr[b]);
+            if (start[b] + j < start[b + 1])
+                EliminateRow(diag, upper, lower, rhs, m, start[b] + j, j == 0, pd[b], pr[b]);
 }
 
 // Back substitutions of the blocks, side by side.
@@ -850,10 +885,16 @@ float RopeSolver::SolveChain(Rope& r, float h) {
     float* diag = r.diag_.data();
     float* rhs = r.rhs_.data();
     float* upper = r.upper_.data();
+    float* lower = r.lower_.data();
+    // A rope a ball pushes in this step is solved with the plain couplings: the ball's push turns its
+    // segments far in a substep, where the turn's terms would overshoot.
+    const bool turn = r.touchingNow_.empty();
     float* dl = r.dl_.data();
     const float* rest = r.rest_.data();
-    for (i = 0; i + 4 < m; i += 4) Terms<F4>(l, rest, r.lambda_.data(), W, i, true, gamma, alphaT, diag, rhs, upper);
-    for (; i < m; ++i) Terms<float>(l, rest, r.lambda_.data(), W, i, i + 1 < m, gamma, alphaT, diag, rhs, upper);
+    for (i = 0; i + 4 < m; i += 4)
+        Terms<F4>(l, rest, r.lambda_.data(), W, i, true, gamma, alphaT, turn, diag, rhs, upper, lower);
+    for (; i < m; ++i)
+        Terms<float>(l, rest, r.lambda_.data(), W, i, i + 1 < m, gamma, alphaT, turn, diag, rhs, upper, lower);
 
     // Thomas algorithm; diag_ and rhs_ are overwritten by the forward sweep's factors. A pinned
     // particle inside the rope (the control pin's) couples its two segments' rows by zero, so the rope
@@ -872,7 +913,7 @@ float RopeSolver::SolveChain(Rope& r, float h) {
         std::copy(diag, diag + m, r.diagIn_.data());
         std::copy(rhs, rhs + m, r.rhsIn_.data());
     }
-    Eliminate(diag, upper, rhs, m, start, blocks);
+    Eliminate(diag, upper, lower, rhs, m, start, blocks);
     // Split, a block's first row did not subtract the zero coupling to the row before it. That leaves
     // it bit for bit as it would be, but for the sign of a zero right-hand side: where that differs, the
     // block is swept again after the one before it, as one sweep over all rows would have.
@@ -880,13 +921,13 @@ float RopeSolver::SolveChain(Rope& r, float h) {
         const size_t q = start[b];
         const float* diagIn = r.diagIn_.data();
         const float* rhsIn = r.rhsIn_.data();
-        if (SameBits(diagIn[q] - upper[q - 1] * diag[q - 1], diagIn[q]) &&
-            SameBits(rhsIn[q] - upper[q - 1] * rhs[q - 1], rhsIn[q]))
+        if (SameBits(diagIn[q] - lower[q - 1] * diag[q - 1], diagIn[q]) &&
+            SameBits(rhsIn[q] - lower[q - 1] * rhs[q - 1], rhsIn[q]))
             continue;
         std::copy(diagIn + q, diagIn + start[b + 1], diag + q);
         std::copy(rhsIn + q, rhsIn + start[b + 1], rhs + q);
         float pd = diag[q - 1], pr = rhs[q - 1];
-        for (size_t row = q; row < start[b + 1]; ++row) EliminateRow(diag, upper, rhs, m, row, false, pd, pr);
+        for (size_t row = q; row < start[b + 1]; ++row) EliminateRow(diag, upper, lower, rhs, m, row, false, pd, pr);
     }
     Substitute(diag, rhs, dl, start, blocks);
     // The same for the back substitution, whose blocks' last rows did not take in the row after them.
@@ -899,30 +940,24 @@ float RopeSolver::SolveChain(Rope& r, float h) {
     }
 
     float* lambda = r.lambda_.data();
-    F4 most4 = Splat<F4>(0);
-    for (i = 0; i + 4 <= m; i += 4) {
-        const F4 d = Load<F4>(&dl[i]);
-        Store(&lambda[i], Load<F4>(&lambda[i]) + d);
-        most4 = Max(most4, Abs(d));
-    }
-    float most = std::max({most4[0], most4[1], most4[2], most4[3]});
-    for (; i < m; ++i) {
-        lambda[i] += dl[i];
-        most = std::max(most, std::fabs(dl[i]));
-    }
-    // A particle moves by its weight times its two segments' corrections.
-    float moved = 2 * most * r.wMax_;
+    for (i = 0; i + 4 <= m; i += 4) Store(&lambda[i], Load<F4>(&lambda[i]) + Load<F4>(&dl[i]));
+    for (; i < m; ++i) lambda[i] += dl[i];
     // The end particles have one segment each.
     const float first = W[0] * dl[0], last = W[m] * dl[m - 1];
     l.x[0] += l.nx[0] * first;
     l.y[0] += l.ny[0] * first;
     l.z[0] += l.nz[0] * first;
-    size_t p = 1;
-    for (; p + 4 <= m; p += 4) Move<F4>(l, W, dl, p);
-    for (; p < m; ++p) Move<float>(l, W, dl, p);
     l.x[m] -= l.nx[m - 1] * last;
     l.y[m] -= l.ny[m - 1] * last;
     l.z[m] -= l.nz[m - 1] * last;
+    F4 most4 = Splat<F4>(0);
+    float moved =
+        std::max({std::fabs(l.nx[0] * first), std::fabs(l.ny[0] * first), std::fabs(l.nz[0] * first),
+                  std::fabs(l.nx[m - 1] * last), std::fabs(l.ny[m - 1] * last), std::fabs(l.nz[m - 1] * last)});
+    size_t p = 1;
+    for (; p + 4 <= m; p += 4) Move<F4>(l, W, dl, p, most4);
+    for (; p < m; ++p) Move<float>(l, W, dl, p, moved);
+    moved = std::max({moved, most4[0], most4[1], most4[2], most4[3]});
     // Slack stretches are drawn in straight towards their ends, as an elastic band would be (their
     // speed kept: the pull is a shape, not a push).
     if (r.slackSmoothing_ > 0 && AnySlack(l.slack.data(), m))
