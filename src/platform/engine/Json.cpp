@@ -717,8 +717,12 @@ void JsonReader::Fail(const std::string& message) { Throw(nullptr, message); }
 void JsonReader::FailAt(const char* name, const std::string& message) { Throw(name, message); }
 
 JsonValue JsonReader::Child(const char* name) {
+    found_ = false;
     Frame& f = Top();
-    if (!name) return f.node;  // array element: the frame is the element itself
+    if (!name) {
+        found_ = true;
+        return f.node;  // array element: the frame is the element itself
+    }
     if (!f.node.IsObject()) return {};
     if (!(f.node.KeyBits() & JsonKeyBit(name))) return {};
     const size_t i = f.node.FindIndex(name);
@@ -729,7 +733,42 @@ JsonValue JsonReader::Child(const char* name) {
         if (badFields_) Throw(name, "null");
         return {};
     }
+    found_ = true;
     return v;
+}
+
+// Takes down the call just made: whether its key was found (found_) and the value it left.
+template <class T>
+void JsonReader::Note(FieldTape::Op op, const char* name, const T& v) {
+    FieldTape::Entry e;
+    e.name = name;
+    e.op = op;
+    e.present = found_;
+    if (found_) {
+        if constexpr (std::is_same_v<T, bool>) e.v.b = v;
+        else if constexpr (std::is_same_v<T, int32_t>) e.v.i32 = v;
+        else if constexpr (std::is_same_v<T, int64_t>) e.v.i64 = v;
+        else if constexpr (std::is_same_v<T, double>) e.v.d = v;
+        else if constexpr (std::is_same_v<T, size_t>) e.v.count = v;
+        else {
+            static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof e.v.f);
+            std::memcpy(e.v.f, &v, sizeof(T));
+        }
+    }
+    tape_->entries.push_back(e);
+}
+
+void JsonReader::NoteText(FieldTape::Op op, const char* name, std::string_view text, std::string place) {
+    FieldTape::Entry e;
+    e.name = name;
+    e.op = op;
+    e.present = found_;
+    if (found_) {
+        e.text = static_cast<uint32_t>(tape_->texts.size());
+        tape_->texts.emplace_back(text);
+        if (op == FieldTape::Op::Ref) tape_->texts.push_back(std::move(place));
+    }
+    tape_->entries.push_back(e);
 }
 
 template <class F>
@@ -749,6 +788,7 @@ void JsonReader::Value(const char* name, bool& v) {
         if (!j.IsBool()) Throw(name, "expected true or false");
         v = j.Bool();
     });
+    if (tape_) Note(FieldTape::Op::Bool, name, v);
 }
 
 // A JSON number as a float: false when it lies beyond the float range (it would become infinity).
@@ -794,15 +834,19 @@ void JsonReader::Number(const char* name, F& v) {
 
 void JsonReader::Value(const char* name, int32_t& v) {
     Guard(name, [&] { Number(name, v); });
+    if (tape_) Note(FieldTape::Op::Int32, name, v);
 }
 void JsonReader::Value(const char* name, int64_t& v) {
     Guard(name, [&] { Number(name, v); });
+    if (tape_) Note(FieldTape::Op::Int64, name, v);
 }
 void JsonReader::Value(const char* name, float& v) {
     Guard(name, [&] { Number(name, v); });
+    if (tape_) Note(FieldTape::Op::Float, name, v);
 }
 void JsonReader::Value(const char* name, double& v) {
     Guard(name, [&] { Number(name, v); });
+    if (tape_) Note(FieldTape::Op::Double, name, v);
 }
 
 void JsonReader::Value(const char* name, std::string& v) {
@@ -812,6 +856,7 @@ void JsonReader::Value(const char* name, std::string& v) {
         if (!j.IsString()) Throw(name, "expected a text");
         v = j.Text();
     });
+    if (tape_) NoteText(FieldTape::Op::Text, name, v);
 }
 
 enum class FloatList { Ok, Shape, Range };
@@ -847,6 +892,7 @@ void JsonReader::Value(const char* name, Vec2& v) {
         Floats(name, j, f, 2, 2, n, "expected [x, y]");
         v = {f[0], f[1]};
     });
+    if (tape_) Note(FieldTape::Op::Vec2, name, v);
 }
 
 void JsonReader::Value(const char* name, Vec3& v) {
@@ -858,6 +904,7 @@ void JsonReader::Value(const char* name, Vec3& v) {
         Floats(name, j, f, 2, 3, n, "expected [x, y] or [x, y, z]");
         v = {f[0], f[1], f[2]};
     });
+    if (tape_) Note(FieldTape::Op::Vec3, name, v);
 }
 
 void JsonReader::Value(const char* name, Quat& v) {
@@ -875,6 +922,7 @@ void JsonReader::Value(const char* name, Quat& v) {
         Floats(name, j, f, 3, 4, n, "expected Euler degrees [x, y, z], a z angle, or [x, y, z, w]");
         v = n == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
     });
+    if (tape_) Note(FieldTape::Op::Quat, name, v);
 }
 
 void JsonReader::Value(const char* name, Color& v) {
@@ -890,9 +938,15 @@ void JsonReader::Value(const char* name, Color& v) {
         Floats(name, j, f, 3, 4, n, "expected a colour \"#rrggbb\" or [r, g, b, a]");
         v = {f[0], f[1], f[2], f[3]};
     });
+    if (tape_) Note(FieldTape::Op::Color, name, v);
 }
 
 void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const> names) {
+    EnumValue(name, v, names);
+    if (tape_) Note(FieldTape::Op::Enum, name, v);
+}
+
+void JsonReader::EnumValue(const char* name, int32_t& v, std::span<const char* const> names) {
     const JsonValue j = Child(name);
     if (!j) return;
     if (j.IsNumber()) {
@@ -916,24 +970,29 @@ void JsonReader::Enum(const char* name, int32_t& v, std::span<const char* const>
 
 void JsonReader::ObjectRef(const char* name, RefSlot slot) {
     const JsonValue j = Child(name);
-    if (!j) return;
+    if (!j) {
+        if (tape_) NoteText(FieldTape::Op::Ref, name, {});
+        return;
+    }
     if (!j.IsString()) Throw(name, "expected an object path such as \"../Pin\"");
     if (!refs_) Throw(name, "object references are not allowed here");
     refs_->push_back({slot, std::string(j.Text()), owner_, Place(name)});
+    if (tape_) NoteText(FieldTape::Op::Ref, name, refs_->back().path, refs_->back().where);
 }
 
 bool JsonReader::AssetPath(const char* name, std::string& path) {
     const JsonValue j = Child(name);
-    if (!j) return false;
-    if (!j.IsString()) Throw(name, "expected an asset path such as \"templates/Coin\"");
-    path = j.Text();
-    return true;
+    if (j && !j.IsString()) Throw(name, "expected an asset path such as \"templates/Coin\"");
+    if (j) path = j.Text();
+    if (tape_) NoteText(FieldTape::Op::Asset, name, path);
+    return static_cast<bool>(j);
 }
 
 bool JsonReader::BeginStruct(const char* name) {
     const JsonValue j = Child(name);
+    if (j && !j.IsObject()) Throw(name, "expected an object { ... }");
+    if (tape_) Note(FieldTape::Op::BeginStruct, name, true);
     if (!j) return false;
-    if (!j.IsObject()) Throw(name, "expected an object { ... }");
     Frame& f = Push(j, name, -1);
     if (tracking_) {
         f.tracked = static_cast<int>(tracked_.size());
@@ -943,6 +1002,8 @@ bool JsonReader::BeginStruct(const char* name) {
 }
 
 void JsonReader::EndStruct() {
+    found_ = true;
+    if (tape_) Note(FieldTape::Op::EndStruct, nullptr, true);
     Frame& f = Top();
     if (f.tracked >= 0) tracked_[static_cast<size_t>(f.tracked)].used = f.used;
     --depth_;
@@ -950,17 +1011,99 @@ void JsonReader::EndStruct() {
 
 bool JsonReader::BeginArray(const char* name, size_t& count) {
     const JsonValue j = Child(name);
+    if (j && !j.IsArray()) Throw(name, "expected a list [ ... ]");
+    if (j) count = j.Size();
+    if (tape_) Note(FieldTape::Op::BeginArray, name, count);
     if (!j) return false;
-    if (!j.IsArray()) Throw(name, "expected a list [ ... ]");
-    count = j.Size();
     Push(j, name, -1);
     return true;
 }
 
-void JsonReader::BeginElement(size_t index) { Push(Top().node[index], nullptr, static_cast<ptrdiff_t>(index)); }
+void JsonReader::BeginElement(size_t index) {
+    found_ = true;
+    if (tape_) Note(FieldTape::Op::BeginElement, nullptr, index);
+    Push(Top().node[index], nullptr, static_cast<ptrdiff_t>(index));
+}
 
-void JsonReader::EndElement() { --depth_; }
-void JsonReader::EndArray() { --depth_; }
+void JsonReader::EndElement() {
+    found_ = true;
+    if (tape_) Note(FieldTape::Op::EndElement, nullptr, true);
+    --depth_;
+}
+void JsonReader::EndArray() {
+    found_ = true;
+    if (tape_) Note(FieldTape::Op::EndArray, nullptr, true);
+    --depth_;
+}
+
+const FieldTape::Entry& FieldReplay::Next(FieldTape::Op op, const char* name) {
+    if (at_ >= tape_.entries.size()) throw FieldTapeMismatch{};
+    const FieldTape::Entry& e = tape_.entries[at_++];
+    if (e.op != op || (e.name != name && (!e.name || !name || std::strcmp(e.name, name) != 0)))
+        throw FieldTapeMismatch{};
+    return e;
+}
+
+template <class T>
+void FieldReplay::Set(FieldTape::Op op, const char* name, T& v) {
+    const FieldTape::Entry& e = Next(op, name);
+    if (!e.present) return;
+    if constexpr (std::is_same_v<T, bool>) v = e.v.b;
+    else if constexpr (std::is_same_v<T, int32_t>) v = e.v.i32;
+    else if constexpr (std::is_same_v<T, int64_t>) v = e.v.i64;
+    else if constexpr (std::is_same_v<T, double>) v = e.v.d;
+    else std::memcpy(&v, e.v.f, sizeof(T));
+}
+
+void FieldReplay::Value(const char* name, bool& v) { Set(FieldTape::Op::Bool, name, v); }
+void FieldReplay::Value(const char* name, int32_t& v) { Set(FieldTape::Op::Int32, name, v); }
+void FieldReplay::Value(const char* name, int64_t& v) { Set(FieldTape::Op::Int64, name, v); }
+void FieldReplay::Value(const char* name, float& v) { Set(FieldTape::Op::Float, name, v); }
+void FieldReplay::Value(const char* name, double& v) { Set(FieldTape::Op::Double, name, v); }
+void FieldReplay::Value(const char* name, Vec2& v) { Set(FieldTape::Op::Vec2, name, v); }
+void FieldReplay::Value(const char* name, Vec3& v) { Set(FieldTape::Op::Vec3, name, v); }
+void FieldReplay::Value(const char* name, Quat& v) { Set(FieldTape::Op::Quat, name, v); }
+void FieldReplay::Value(const char* name, Color& v) { Set(FieldTape::Op::Color, name, v); }
+void FieldReplay::Enum(const char* name, int32_t& v, std::span<const char* const>) {
+    Set(FieldTape::Op::Enum, name, v);
+}
+
+void FieldReplay::Value(const char* name, std::string& v) {
+    const FieldTape::Entry& e = Next(FieldTape::Op::Text, name);
+    if (e.present) v = tape_.texts[e.text];
+}
+
+void FieldReplay::ObjectRef(const char* name, RefSlot slot) {
+    const FieldTape::Entry& e = Next(FieldTape::Op::Ref, name);
+    if (!e.present) return;
+    if (!refs_) throw FieldTapeMismatch{};
+    refs_->push_back({slot, tape_.texts[e.text], owner_, tape_.texts[e.text + 1]});
+}
+
+bool FieldReplay::AssetPath(const char* name, std::string& path) {
+    const FieldTape::Entry& e = Next(FieldTape::Op::Asset, name);
+    if (e.present) path = tape_.texts[e.text];
+    return e.present;
+}
+
+bool FieldReplay::BeginStruct(const char* name) { return Next(FieldTape::Op::BeginStruct, name).present; }
+void FieldReplay::EndStruct() { Next(FieldTape::Op::EndStruct, nullptr); }
+
+bool FieldReplay::BeginArray(const char* name, size_t& count) {
+    const FieldTape::Entry& e = Next(FieldTape::Op::BeginArray, name);
+    if (e.present) count = e.v.count;
+    return e.present;
+}
+
+void FieldReplay::BeginElement(size_t index) {
+    if (Next(FieldTape::Op::BeginElement, nullptr).v.count != index) throw FieldTapeMismatch{};
+}
+void FieldReplay::EndElement() { Next(FieldTape::Op::EndElement, nullptr); }
+void FieldReplay::EndArray() { Next(FieldTape::Op::EndArray, nullptr); }
+
+// A problem the recorded read did not meet: the file's own reader reports it.
+void FieldReplay::Fail(const std::string&) { throw FieldTapeMismatch{}; }
+void FieldReplay::FailAt(const char*, const std::string&) { throw FieldTapeMismatch{}; }
 
 // Calls out(key) for each key of node found in neither list, in the order of the keys' texts.
 template <class Used, class Out>

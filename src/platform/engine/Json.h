@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/DataRead.h"
@@ -147,11 +148,63 @@ bool LoadJsonFile(const std::string& file, JsonDoc& out, std::string& error);
 Json ToJson(JsonValue v);
 void FromJson(const Json& j, JsonDoc& out);
 
-// A template's parsed file (Template::Tree()).
+// What a reader gave the fields of one object of a file, call by call: each visitor call, whether its key
+// was there and what it set. The next instance of the same node replays it (FieldReplay) instead of
+// looking every field up in the JSON again; its values are the reader's own results, bit for bit.
+struct FieldTape {
+    enum class Op : uint8_t {
+        Bool,
+        Int32,
+        Int64,
+        Float,
+        Double,
+        Text,
+        Vec2,
+        Vec3,
+        Quat,
+        Color,
+        Enum,
+        Ref,
+        Asset,
+        BeginStruct,
+        EndStruct,
+        BeginArray,
+        BeginElement,
+        EndElement,
+        EndArray
+    };
+    struct Entry {
+        const char* name = nullptr;
+        Op op = Op::Bool;
+        bool present = false;
+        uint32_t text = 0;  // Text and Asset: its text; Ref: its path, and at text + 1 its place
+        union {
+            bool b;
+            int32_t i32;
+            int64_t i64;
+            double d;
+            float f[4];
+            size_t count;  // BeginArray: the elements; BeginElement: the index
+        } v{};
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> texts;
+    std::vector<std::string> unknown;  // the object's keys that no field asked for
+    bool done = false;                 // the whole read was taken down
+};
+
+// A template's parsed file (Template::Tree()). From its second instancing on, the readers of its nodes
+// record what they read (tapes, by node); later instances replay that.
 struct JsonTree {
     JsonDoc doc;
     JsonValue Root() const { return doc.Root(); }
+    mutable uint32_t instanced = 0;
+    mutable std::unordered_map<const JsonNode*, FieldTape> tapes;
 };
+
+// A replay that does not follow its tape (the fields asked for differ from those recorded): the caller
+// reads the file instead.
+struct FieldTapeMismatch {};
 
 // Thrown while reading data; message is "place: what".
 struct DataError : std::runtime_error {
@@ -213,7 +266,14 @@ public:
     // number written with a fraction ("5.0") counts as unreadable too.
     void ReadFieldByField(std::vector<std::string>* badFields) { badFields_ = badFields; }
 
+    // From here on, every visitor call is taken down in tape (not with ReadFieldByField).
+    void Record(FieldTape* tape) { tape_ = tape; }
+
 private:
+    void EnumValue(const char* name, int32_t& v, std::span<const char* const> names);
+    template <class T>
+    void Note(FieldTape::Op op, const char* name, const T& v);
+    void NoteText(FieldTape::Op op, const char* name, std::string_view text, std::string place = {});
     JsonValue Child(const char* name);
     std::string Place(const char* name) const;
     [[noreturn]] void Throw(const char* name, const std::string& what) const;
@@ -268,6 +328,50 @@ private:
     std::vector<Tracked> tracked_;
     std::vector<std::string>* badFields_ = nullptr;
     std::string_view where_;
+    std::vector<PendingRef>* refs_;
+    GameObject* owner_;
+    FieldTape* tape_ = nullptr;
+    bool found_ = false;  // whether the last Child() found a value
+};
+
+// Gives a component (or an object node) the fields a JsonReader recorded in tape; object references go to
+// refs as the reader would have put them. Throws FieldTapeMismatch when the calls differ from the tape's
+// or a field reports a problem (the file's reader then gives the message).
+class FieldReplay final : public FieldVisitor {
+public:
+    FieldReplay(const FieldTape& tape, std::vector<PendingRef>* refs, GameObject* owner)
+        : FieldVisitor(Mode::Load), tape_(tape), refs_(refs), owner_(owner) {}
+    // Every call of the tape replayed.
+    bool Done() const { return at_ == tape_.entries.size(); }
+
+    void Value(const char* name, bool& v) override;
+    void Value(const char* name, int32_t& v) override;
+    void Value(const char* name, int64_t& v) override;
+    void Value(const char* name, float& v) override;
+    void Value(const char* name, double& v) override;
+    void Value(const char* name, std::string& v) override;
+    void Value(const char* name, Vec2& v) override;
+    void Value(const char* name, Vec3& v) override;
+    void Value(const char* name, Quat& v) override;
+    void Value(const char* name, Color& v) override;
+    void Enum(const char* name, int32_t& v, std::span<const char* const> names) override;
+    void ObjectRef(const char* name, RefSlot slot) override;
+    bool AssetPath(const char* name, std::string& path) override;
+    bool BeginStruct(const char* name) override;
+    void EndStruct() override;
+    bool BeginArray(const char* name, size_t& count) override;
+    void BeginElement(size_t index) override;
+    void EndElement() override;
+    void EndArray() override;
+    void Fail(const std::string& message) override;
+    void FailAt(const char* name, const std::string& message) override;
+
+private:
+    const FieldTape::Entry& Next(FieldTape::Op op, const char* name);
+    template <class T>
+    void Set(FieldTape::Op op, const char* name, T& v);
+    const FieldTape& tape_;
+    size_t at_ = 0;
     std::vector<PendingRef>* refs_;
     GameObject* owner_;
 };

@@ -14,6 +14,9 @@ Template::Template() : tree_(std::make_unique<JsonTree>()) {}
 Template::~Template() = default;
 
 bool Template::LoadFile(const std::string& file, std::string& error) {
+    // What was taken down from the nodes of an earlier text is no longer theirs.
+    tree_->tapes.clear();
+    tree_->instanced = 0;
     if (!LoadJsonFile(file, tree_->doc, error)) return false;
     if (!tree_->Root().IsObject()) {
         error = file + ": /: expected an object { ... }";
@@ -66,9 +69,12 @@ public:
     explicit TemplateInstancer(Scene& scene) : scene_(scene) {}
 
     // Builds the object node (at pointer in file) and what it holds.
-    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, std::string_view pointer) {
+    // tree: the parsed file node lies in, whose readers' records later instances replay (null: none); its
+    // count of instancings is the caller's to raise.
+    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, std::string_view pointer,
+                      const JsonTree* tree) {
         path_.assign(pointer);
-        return Build(node, parent, file, 0, 0);
+        return Build(node, parent, file, 0, 0, tree);
     }
 
     void ResolveRefs() {
@@ -86,8 +92,10 @@ public:
     }
 
     void Abandon(GameObject* root) {
-        // Nothing ran yet: remove silently.
+        // Nothing ran yet: remove silently. The first object made is the root, also when it was not
+        // given back (under a parent it would stay there half built).
         if (root) Destroy(root);
+        if (!built_.empty()) Destroy(built_.front());
         for (GameObject* o : built_)
             if (o->Alive() && !o->GetTransform().Parent()) Destroy(o);
     }
@@ -104,7 +112,8 @@ private:
         path_.append(digits, r.ptr);
     }
 
-    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, size_t base, int depth) {
+    GameObject* Build(JsonValue node, Transform* parent, const std::string& file, size_t base, int depth,
+                      const JsonTree* tree) {
         if (depth > 32)
             throw DataError(file + ": " + Pointer(base) + ": templates nested too deep (a template includes itself?)");
         if (!node.IsObject()) throw DataError(file + ": " + Ptr(base) + ": expected an object { ... }");
@@ -118,14 +127,15 @@ private:
                                 "\" " + (why.empty() ? "not found" : "unreadable (" + why + ")"));
             }
             keepAlive_.push_back(t);
-            obj = Build(t->Tree().Root(), parent, t->File(), path_.size(), depth + 1);
+            ++t->Tree().instanced;
+            obj = Build(t->Tree().Root(), parent, t->File(), path_.size(), depth + 1, &t->Tree());
         } else {
             std::string_view name = "GameObject";
             if (JsonValue n = node.Find("name"); n && n.IsString()) name = n.Text();
             obj = scene_.CreateObject(std::string(name), parent);
             built_.push_back(obj);
         }
-        ApplyNode(obj, node, file, base, depth);
+        ApplyNode(obj, node, file, base, depth, tree);
         return obj;
     }
 
@@ -136,10 +146,48 @@ private:
         return t ? t->GetGameObject() : nullptr;
     }
 
-    void ApplyNode(GameObject* obj, JsonValue node, const std::string& file, size_t base, int depth) {
+    // The tape of a node read for the second time or later: replayed when complete, else to be recorded.
+    FieldTape* TapeFor(const JsonTree* tree, JsonValue node) const {
+        return replay_ && tree && tree->instanced >= 2 ? &tree->tapes[node.Node()] : nullptr;
+    }
+
+    // Reads fields from the node's JSON, or replays what an earlier read of the same node took down; with
+    // unknown, also the node's keys that no field asked for.
+    template <class Fields>
+    void Read(JsonValue node, const std::string& file, GameObject* obj, std::string_view pointer, FieldTape* tape,
+              std::vector<std::string>* unknown, Fields&& fields) {
+        if (tape && tape->done) {
+            FieldReplay r(*tape, &refs_, obj);
+            try {
+                fields(r);
+                if (!r.Done()) throw FieldTapeMismatch{};
+            } catch (const FieldTapeMismatch&) {
+                tape->done = false;  // taken down again at the next read of the file
+                throw;
+            }
+            if (unknown) *unknown = tape->unknown;
+            return;
+        }
+        JsonReader r(node, file, &refs_, obj, pointer);
+        if (tape) {
+            *tape = FieldTape{};
+            r.Record(tape);
+        }
+        fields(r);
+        if (unknown) {
+            static const std::vector<std::string> kNotSettings = {"type", "enabled"};
+            r.UnknownKeys(*unknown, kNotSettings);
+        }
+        if (tape) {
+            if (unknown) tape->unknown = *unknown;
+            tape->done = true;
+        }
+    }
+
+    void ApplyNode(GameObject* obj, JsonValue node, const std::string& file, size_t base, int depth,
+                   const JsonTree* tree) {
         auto where = [&] { return file + ": " + Ptr(base); };
-        {
-            JsonReader r(node, file, &refs_, obj, std::string_view(path_).substr(base));
+        Read(node, file, obj, std::string_view(path_).substr(base), TapeFor(tree, node), nullptr, [&](FieldVisitor& r) {
             std::string name = obj->Name();
             r("name", name);
             obj->SetName(name);
@@ -171,7 +219,7 @@ private:
             Vec3 s = t.LocalScale();
             r("scale", s);
             t.SetLocalScale(s);
-        }
+        });
         const size_t end = path_.size();
         if (JsonValue cs = node.Find("components")) {
             if (!cs.IsArray()) throw DataError(where() + "/components: expected a list [ ... ]");
@@ -200,14 +248,14 @@ private:
                     c = made.get();
                     obj->AttachComponent(std::move(made), ct->hooks, false);
                 }
-                JsonReader cr(cj, file, &refs_, obj, cp);
-                bool enabled = c->Enabled();
-                cr("enabled", enabled);
-                c->enabled_ = enabled;
-                c->Fields(cr);
-                static const std::vector<std::string> kNotSettings = {"type", "enabled"};
                 std::vector<std::string> unknown;
-                cr.UnknownKeys(unknown, kNotSettings);
+                Read(cj, file, obj, cp, TapeFor(tree, cj), &unknown, [&](FieldVisitor& cr) {
+                    bool enabled = c->Enabled();
+                    cr("enabled", enabled);
+                    c->enabled_ = enabled;
+                    c->Fields(cr);
+                });
+                if (unknown.empty()) continue;
                 // A few lines and a count, however many there are.
                 constexpr size_t kLines = 20;
                 const std::string at = file + ": " + std::string(cp) + ": ";
@@ -223,12 +271,17 @@ private:
             for (size_t i = 0; i < ch.Size(); ++i) {
                 path_.resize(end);
                 AppendIndex("/children/", i);
-                Build(ch[i], &obj->GetTransform(), file, base, depth + 1);
+                Build(ch[i], &obj->GetTransform(), file, base, depth + 1, tree);
             }
             path_.resize(end);
         }
     }
 
+public:
+    // Off: every node is read from its file (after a replay did not follow its tape).
+    bool replay_ = true;
+
+private:
     Scene& scene_;
     std::string path_;
     std::vector<PendingRef> refs_;
@@ -240,16 +293,25 @@ static GameObject* InstantiateImpl(const Template& t, Transform* parent, const V
     Scene* scene = Engine::ActiveScene();
     if (!scene) return nullptr;
     if (parent && !parent->GetGameObject()->Alive()) parent = nullptr;
-    TemplateInstancer inst(*scene);
     GameObject* root = nullptr;
-    try {
-        root = inst.Build(t.Tree().Root(), parent, t.File(), "");
-        inst.ResolveRefs();
-    } catch (const DataError& e) {
-        Log::Error(std::string("Template not instantiated: ") + e.what());
-        inst.Abandon(root);
-        return nullptr;
+    ++t.Tree().instanced;
+    for (bool replay : {true, false}) {
+        TemplateInstancer inst(*scene);
+        inst.replay_ = replay;
+        try {
+            root = inst.Build(t.Tree().Root(), parent, t.File(), "", &t.Tree());
+            inst.ResolveRefs();
+            break;
+        } catch (const DataError& e) {
+            Log::Error(std::string("Template not instantiated: ") + e.what());
+            inst.Abandon(root);
+            return nullptr;
+        } catch (const FieldTapeMismatch&) {
+            inst.Abandon(root);
+            root = nullptr;
+        }
     }
+    if (!root) return nullptr;
     if (pos) root->GetTransform().SetPosition(*pos);
     if (rot) root->GetTransform().SetRotation(*rot);
     TemplateInstancer::Activate(root);
@@ -298,7 +360,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     GameObject* root = nullptr;
     std::string what = "copy of " + original->Path();
     try {
-        root = inst.Build(node.Root(), parent, what, "");
+        root = inst.Build(node.Root(), parent, what, "", nullptr);
         inst.ResolveRefs();
     } catch (const DataError& e) {
         Log::Error(std::string("Object not copied: ") + e.what());
@@ -325,17 +387,27 @@ bool BuildScene(Scene& scene, const Template& sceneFile, std::string& error) {
         error = sceneFile.File() + ": /objects: expected a list of objects";
         return false;
     }
-    TemplateInstancer inst(scene);
+    ++sceneFile.Tree().instanced;
     std::vector<GameObject*> roots;
-    try {
-        for (size_t i = 0; i < objs.Size(); ++i)
-            roots.push_back(inst.Build(objs[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i)));
-        inst.ResolveRefs();
-    } catch (const DataError& e) {
-        error = e.what();
-        for (GameObject* r : roots) Destroy(r);
-        inst.Abandon(nullptr);
-        return false;
+    for (bool replay : {true, false}) {
+        TemplateInstancer inst(scene);
+        inst.replay_ = replay;
+        roots.clear();
+        try {
+            for (size_t i = 0; i < objs.Size(); ++i)
+                roots.push_back(
+                    inst.Build(objs[i], nullptr, sceneFile.File(), "/objects/" + std::to_string(i), &sceneFile.Tree()));
+            inst.ResolveRefs();
+            break;
+        } catch (const DataError& e) {
+            error = e.what();
+            for (GameObject* r : roots) Destroy(r);
+            inst.Abandon(nullptr);
+            return false;
+        } catch (const FieldTapeMismatch&) {
+            for (GameObject* r : roots) Destroy(r);
+            inst.Abandon(nullptr);
+        }
     }
     for (GameObject* r : roots) TemplateInstancer::Activate(r);
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
+#include "platform/engine/Json.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Template.h"
 #include "support/TestSupport.h"
@@ -52,9 +53,72 @@ public:
 };
 HOP_REGISTER_COMPONENT(Holder);
 
+// A field of every other kind.
+class Kinds : public Component {
+public:
+    HOP_COMPONENT(Kinds)
+    bool b = false;
+    int32_t i = 0;
+    int64_t l = 0;
+    double d = 0;
+    std::string s;
+    Vec2 v2;
+    Quat q;
+    void Fields(FieldVisitor& v) override {
+        v("b", b);
+        v("i", i);
+        v("l", l);
+        v("d", d);
+        v("s", s);
+        v("v2", v2);
+        v("q", q);
+    }
+};
+HOP_REGISTER_COMPONENT(Kinds);
+
+// Asks for one field more while g_askExtra is set.
+bool g_askExtra = false;
+class Moody : public Component {
+public:
+    HOP_COMPONENT(Moody)
+    float a = 0, extra = 0;
+    void Fields(FieldVisitor& v) override {
+        v("a", a);
+        if (g_askExtra) v("extra", extra);
+    }
+};
+HOP_REGISTER_COMPONENT(Moody);
+
+// An object's tree as text: names, placement, and every component's fields as a writer gives them.
+std::string TreeText(GameObject* o, const GameObject* root) {
+    const Transform& t = o->GetTransform();
+    const Vec3 p = t.LocalPosition(), sc = t.LocalScale();
+    const Quat q = t.LocalRotation();
+    Json j = {{"name", o->Name()},
+              {"active", o->ActiveSelf()},
+              {"layer", o->Layer()},
+              {"tag", o->Tag()},
+              {"placement", {p.x, p.y, p.z, q.x, q.y, q.z, q.w, sc.x, sc.y, sc.z}}};
+    for (const auto& c : o->Components()) {
+        JsonWriter w;
+        w.SetRefContext(root, o);
+        c->Fields(w);
+        j["components"].push_back({{"type", c->TypeName()}, {"enabled", c->Enabled()}, {"fields", w.Result()}});
+    }
+    std::string text = j.dump();
+    for (Transform* ch : t.Children()) text += "\n" + TreeText(ch->GetGameObject(), root);
+    return text;
+}
+
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        dir_.Write("t/All.json", R"({
+            "name": "All", "active": false, "layer": 3, "tag": "x", "scale": [2, 2, 1],
+            "children": [{"name": "Rig", "template": "t/Rig", "rotation": [0, 0, 0.6, 0.8]},
+                         {"name": "K", "rotation": 30, "components": [
+                             {"type": "Kinds", "enabled": false, "b": true, "i": -7, "l": 9000000000, "d": 0.1,
+                              "s": "text", "v2": [1.5, -2], "q": [10, 20, 30], "typo": 1}]}]})");
         dir_.Write("t/Coin.json", R"({"name":"Coin","components":[{"type":"Pin","strength":3}]})");
         dir_.Write("t/Rig.json", R"({
             "name": "Rig", "position": [1, 2, 0], "rotation": [0, 0, 90],
@@ -95,6 +159,55 @@ TEST_F(TemplateTest, InstantiateResolvesReferencesAssetsAndNestedTemplates) {
     EXPECT_NEAR(tip.y, 2 + 1, 1e-5);
 }
 
+// From a template's second instance on, its readers' results are taken down and replayed: every instance
+// must come out as the first did, references into itself, unknown keys reported each time.
+TEST_F(TemplateTest, EveryInstanceOfATemplateIsBuiltAsTheFirst) {
+    GameObject* group = Engine::ActiveScene()->CreateObject("Group");
+    auto t = Resources::Load<Template>("t/All");
+    std::string first;
+    for (int n = 0; n < 4; ++n) {
+        hoptest::LogCapture log;
+        GameObject* o = Instantiate(t, &group->GetTransform());
+        ASSERT_TRUE(o) << n;
+        const std::string text = TreeText(o, o);
+        if (n == 0) first = text;
+        EXPECT_EQ(text, first) << "instance " << n;
+        auto* h = o->GetTransform().Find("Rig")->GetGameObject()->GetComponent<Holder>();
+        ASSERT_TRUE(h && h->pin);
+        EXPECT_EQ(h->pin->GetTransform().Parent()->Parent()->Parent()->GetGameObject(), o) << "into instance " << n;
+        EXPECT_EQ(h->self->GetTransform().Parent()->GetGameObject(), o);
+        EXPECT_EQ(log.Lines().size(), 1u) << n;
+        EXPECT_TRUE(log.Contains("t/All.json: /children/1/components/0: Kinds has no setting \"typo\"")) << n;
+    }
+    EXPECT_NE(first.find("9000000000"), std::string::npos) << first;
+}
+
+// A replay whose component asks for other fields than were taken down builds from the file instead,
+// leaving nothing half built, and the next read takes the new calls down.
+TEST_F(TemplateTest, AComponentAskingForOtherFieldsIsReadFromTheFile) {
+    dir_.Write("t/Moody.json", R"({"name": "M", "components": [{"type": "Moody", "a": 2, "extra": 5}]})");
+    GameObject* group = Engine::ActiveScene()->CreateObject("Group");
+    auto t = Resources::Load<Template>("t/Moody");
+    struct Case {
+        bool askExtra;
+        float extra;
+    };
+    const Case cases[] = {{false, 0}, {false, 0}, {false, 0}, {true, 5}, {true, 5}, {true, 5}, {false, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        g_askExtra = c.askExtra;
+        GameObject* o = Instantiate(t, &group->GetTransform());
+        ASSERT_TRUE(o) << n;
+        auto* m = o->GetComponent<Moody>();
+        ASSERT_TRUE(m) << n;
+        EXPECT_FLOAT_EQ(m->a, 2) << n;
+        EXPECT_FLOAT_EQ(m->extra, c.extra) << n;
+        EXPECT_EQ(o->Components().size(), 1u) << n;
+        EXPECT_EQ(group->GetTransform().ChildCount(), ++n);
+    }
+    g_askExtra = false;
+}
+
 TEST_F(TemplateTest, BrokenFilesGiveErrorsNamingFileAndPlace) {
     struct Case {
         const char* text;
@@ -126,6 +239,7 @@ TEST_F(TemplateTest, BrokenFilesGiveErrorsNamingFileAndPlace) {
         {R"({"name": "X", "components": [{"type": "Holder", "kind": 18446744073709551615}]})",
          "/components/0/kind: number out of range"},
     };
+    GameObject* parent = Engine::ActiveScene()->CreateObject("Parent");
     int i = 0;
     for (const Case& c : cases) {
         std::string name = "bad/B" + std::to_string(i++);
@@ -137,7 +251,12 @@ TEST_F(TemplateTest, BrokenFilesGiveErrorsNamingFileAndPlace) {
         ASSERT_EQ(log.Lines().size(), 1u) << c.text;
         EXPECT_NE(log.Lines()[0].find(name + ".json"), std::string::npos) << log.Lines()[0];
         EXPECT_NE(log.Lines()[0].find(c.expect), std::string::npos) << log.Lines()[0];
+        if (t) {
+            EXPECT_EQ(Instantiate(t, &parent->GetTransform()), nullptr) << c.text;
+        }
     }
+    EXPECT_EQ(parent->GetTransform().ChildCount(), 0) << "nothing of a broken template is left under its parent";
+    Destroy(parent);
     EXPECT_EQ(Engine::ActiveScene()->ObjectCount(), 0u) << "nothing of a broken template is left behind";
 }
 
