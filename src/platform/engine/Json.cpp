@@ -745,16 +745,21 @@ void JsonReader::Note(FieldTape::Op op, const char* name, const T& v) {
     e.op = op;
     e.present = found_;
     if (found_) {
-        if constexpr (std::is_same_v<T, bool>) e.v.b = v;
-        else if constexpr (std::is_same_v<T, int32_t>) e.v.i32 = v;
-        else if constexpr (std::is_same_v<T, int64_t>) e.v.i64 = v;
-        else if constexpr (std::is_same_v<T, double>) e.v.d = v;
-        else if constexpr (std::is_same_v<T, size_t>) e.v.count = v;
-        else {
-            static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof e.v.f);
-            std::memcpy(e.v.f, &v, sizeof(T));
-        }
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 2 * sizeof(uint64_t));
+        uint64_t w[2] = {0, 0};
+        std::memcpy(w, &v, sizeof(T));
+        e.at = static_cast<uint32_t>(tape_->words.size());
+        tape_->words.push_back(w[0]);
+        if constexpr (sizeof(T) > sizeof(uint64_t)) tape_->words.push_back(w[1]);
     }
+    tape_->entries.push_back(e);
+}
+
+void JsonReader::NoteMark(FieldTape::Op op, const char* name) {
+    FieldTape::Entry e;
+    e.name = name;
+    e.op = op;
+    e.present = found_;
     tape_->entries.push_back(e);
 }
 
@@ -764,7 +769,7 @@ void JsonReader::NoteText(FieldTape::Op op, const char* name, std::string_view t
     e.op = op;
     e.present = found_;
     if (found_) {
-        e.text = static_cast<uint32_t>(tape_->texts.size());
+        e.at = static_cast<uint32_t>(tape_->texts.size());
         tape_->texts.emplace_back(text);
         if (op == FieldTape::Op::Ref) tape_->texts.push_back(std::move(place));
     }
@@ -991,7 +996,7 @@ bool JsonReader::AssetPath(const char* name, std::string& path) {
 bool JsonReader::BeginStruct(const char* name) {
     const JsonValue j = Child(name);
     if (j && !j.IsObject()) Throw(name, "expected an object { ... }");
-    if (tape_) Note(FieldTape::Op::BeginStruct, name, true);
+    if (tape_) NoteMark(FieldTape::Op::BeginStruct, name);
     if (!j) return false;
     Frame& f = Push(j, name, -1);
     if (tracking_) {
@@ -1003,7 +1008,7 @@ bool JsonReader::BeginStruct(const char* name) {
 
 void JsonReader::EndStruct() {
     found_ = true;
-    if (tape_) Note(FieldTape::Op::EndStruct, nullptr, true);
+    if (tape_) NoteMark(FieldTape::Op::EndStruct, nullptr);
     Frame& f = Top();
     if (f.tracked >= 0) tracked_[static_cast<size_t>(f.tracked)].used = f.used;
     --depth_;
@@ -1027,12 +1032,12 @@ void JsonReader::BeginElement(size_t index) {
 
 void JsonReader::EndElement() {
     found_ = true;
-    if (tape_) Note(FieldTape::Op::EndElement, nullptr, true);
+    if (tape_) NoteMark(FieldTape::Op::EndElement, nullptr);
     --depth_;
 }
 void JsonReader::EndArray() {
     found_ = true;
-    if (tape_) Note(FieldTape::Op::EndArray, nullptr, true);
+    if (tape_) NoteMark(FieldTape::Op::EndArray, nullptr);
     --depth_;
 }
 
@@ -1047,12 +1052,8 @@ const FieldTape::Entry& FieldReplay::Next(FieldTape::Op op, const char* name) {
 template <class T>
 void FieldReplay::Set(FieldTape::Op op, const char* name, T& v) {
     const FieldTape::Entry& e = Next(op, name);
-    if (!e.present) return;
-    if constexpr (std::is_same_v<T, bool>) v = e.v.b;
-    else if constexpr (std::is_same_v<T, int32_t>) v = e.v.i32;
-    else if constexpr (std::is_same_v<T, int64_t>) v = e.v.i64;
-    else if constexpr (std::is_same_v<T, double>) v = e.v.d;
-    else std::memcpy(&v, e.v.f, sizeof(T));
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (e.present) std::memcpy(static_cast<void*>(&v), &tape_.words[e.at], sizeof(T));
 }
 
 void FieldReplay::Value(const char* name, bool& v) { Set(FieldTape::Op::Bool, name, v); }
@@ -1070,19 +1071,19 @@ void FieldReplay::Enum(const char* name, int32_t& v, std::span<const char* const
 
 void FieldReplay::Value(const char* name, std::string& v) {
     const FieldTape::Entry& e = Next(FieldTape::Op::Text, name);
-    if (e.present) v = tape_.texts[e.text];
+    if (e.present) v = tape_.texts[e.at];
 }
 
 void FieldReplay::ObjectRef(const char* name, RefSlot slot) {
     const FieldTape::Entry& e = Next(FieldTape::Op::Ref, name);
     if (!e.present) return;
     if (!refs_) throw FieldTapeMismatch{};
-    refs_->push_back({slot, tape_.texts[e.text], owner_, tape_.texts[e.text + 1]});
+    refs_->push_back({slot, tape_.texts[e.at], owner_, tape_.texts[e.at + 1]});
 }
 
 bool FieldReplay::AssetPath(const char* name, std::string& path) {
     const FieldTape::Entry& e = Next(FieldTape::Op::Asset, name);
-    if (e.present) path = tape_.texts[e.text];
+    if (e.present) path = tape_.texts[e.at];
     return e.present;
 }
 
@@ -1091,12 +1092,15 @@ void FieldReplay::EndStruct() { Next(FieldTape::Op::EndStruct, nullptr); }
 
 bool FieldReplay::BeginArray(const char* name, size_t& count) {
     const FieldTape::Entry& e = Next(FieldTape::Op::BeginArray, name);
-    if (e.present) count = e.v.count;
+    if (e.present) std::memcpy(&count, &tape_.words[e.at], sizeof count);
     return e.present;
 }
 
 void FieldReplay::BeginElement(size_t index) {
-    if (Next(FieldTape::Op::BeginElement, nullptr).v.count != index) throw FieldTapeMismatch{};
+    const FieldTape::Entry& e = Next(FieldTape::Op::BeginElement, nullptr);
+    size_t at = 0;
+    std::memcpy(&at, &tape_.words[e.at], sizeof at);
+    if (at != index) throw FieldTapeMismatch{};
 }
 void FieldReplay::EndElement() { Next(FieldTape::Op::EndElement, nullptr); }
 void FieldReplay::EndArray() { Next(FieldTape::Op::EndArray, nullptr); }

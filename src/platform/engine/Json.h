@@ -177,17 +177,12 @@ struct FieldTape {
         const char* name = nullptr;
         Op op = Op::Bool;
         bool present = false;
-        uint32_t text = 0;  // Text and Asset: its text; Ref: its path, and at text + 1 its place
-        union {
-            bool b;
-            int32_t i32;
-            int64_t i64;
-            double d;
-            float f[4];
-            size_t count;  // BeginArray: the elements; BeginElement: the index
-        } v{};
+        // Where its value is: in words (one, or two for the vectors, quaternions and colours), or in texts
+        // for Text, Asset and Ref (its path, and at at + 1 its place).
+        uint32_t at = 0;
     };
     std::vector<Entry> entries;
+    std::vector<uint64_t> words;
     std::vector<std::string> texts;
     std::vector<std::string> unknown;  // the object's keys that no field asked for
     bool done = false;                 // the whole read was taken down
@@ -273,6 +268,7 @@ private:
     void EnumValue(const char* name, int32_t& v, std::span<const char* const> names);
     template <class T>
     void Note(FieldTape::Op op, const char* name, const T& v);
+    void NoteMark(FieldTape::Op op, const char* name);
     void NoteText(FieldTape::Op op, const char* name, std::string_view text, std::string place = {});
     JsonValue Child(const char* name);
     std::string Place(const char* name) const;

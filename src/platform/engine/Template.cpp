@@ -169,11 +169,32 @@ private:
             return;
         }
         JsonReader r(node, file, &refs_, obj, pointer);
+        // Taken down in a scratch tape whose room stays, then copied at its size.
+        static thread_local FieldTape scratch;
+        static thread_local bool scratchInUse = false;
+        const bool useScratch = tape && !scratchInUse;
+        FieldTape* into = useScratch ? &scratch : tape;
         if (tape) {
             *tape = FieldTape{};
-            r.Record(tape);
+            into->entries.clear();
+            into->words.clear();
+            into->texts.clear();
+            r.Record(into);
         }
-        fields(r);
+        scratchInUse = scratchInUse || useScratch;
+        try {
+            fields(r);
+        } catch (...) {
+            if (useScratch) scratchInUse = false;
+            throw;
+        }
+        if (useScratch) {
+            scratchInUse = false;
+            tape->entries.assign(scratch.entries.begin(), scratch.entries.end());
+            tape->words.assign(scratch.words.begin(), scratch.words.end());
+            tape->texts.assign(std::make_move_iterator(scratch.texts.begin()),
+                               std::make_move_iterator(scratch.texts.end()));
+        }
         if (unknown) {
             static const std::vector<std::string> kNotSettings = {"type", "enabled"};
             r.UnknownKeys(*unknown, kNotSettings);
