@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ball/Player.h"
 #include "core/GameSettings.h"
 #include "platform/engine/Json.h"
 #include "support/GameRun.h"
@@ -187,6 +188,50 @@ TEST_P(LevelWinTest, IsWonByItsCommittedLine) {
 
 INSTANTIATE_TEST_SUITE_P(Authored, LevelWinTest, ::testing::Range(1, hoptest::AuthoredLevelCount() + 1),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+
+// The ball's place in every frame of a line played in this process, and its state at the end.
+struct BallPath {
+    std::vector<hop::Vec3> at;
+    std::string state;
+};
+
+BallPath PlayHere(int level, const std::string& script) {
+    const std::string file = (kScripts / script).string();
+    hoptest::LevelPlay play;
+    std::string error;
+    EXPECT_TRUE(play.Start(level, file, error)) << error;
+    BallPath path;
+    for (int frame = hoptest::WinningLineFrames(file); frame > 0; --frame) {
+        play.Frame();
+        const auto* ball = Root::Scripts::Character::Player::Instance();
+        path.at.push_back(ball ? ball->GetTransform().Position() : hop::Vec3{});
+    }
+    path.state = hoptest::LevelPlay::BallState();
+    play.Stop();
+    return path;
+}
+
+// A level plays the same whatever the process played before (the solver, the golden replay and the
+// win tests rely on it). This line's ball bounces off the right wall where a broadphase left as the
+// last level's play left it once made it land elsewhere.
+TEST(PlayTest, ALevelPlaysTheSameAfterOtherLevelsInTheSameProcess) {
+    const BallPath first = PlayHere(33, "level_33_wall_bounce.json");
+    ASSERT_EQ(first.state, "Complete");
+    const struct {
+        int level;
+        const char* script;
+    } before[] = {{1, "level_1_win.json"}, {33, "level_33_wall_bounce.json"}, {7, "level_7_win.json"}};
+    for (const auto& b : before) {
+        SCOPED_TRACE("after level " + std::to_string(b.level));
+        PlayHere(b.level, b.script);
+        const BallPath again = PlayHere(33, "level_33_wall_bounce.json");
+        EXPECT_EQ(again.state, first.state);
+        ASSERT_EQ(again.at.size(), first.at.size());
+        size_t differ = 0;
+        while (differ < first.at.size() && again.at[differ] == first.at[differ]) ++differ;
+        EXPECT_EQ(differ, first.at.size()) << "the ball's path left the first play's at frame " << differ + 1;
+    }
+}
 
 std::vector<Event> Sounds(const GameRun& run, const std::string& name) {
     std::vector<Event> out;

@@ -81,6 +81,7 @@ void Collider::Attach() {
     writtenRotation_ = {0, 0, 0, 0};
     syncedAt_ = 0;
     SyncOwnObject();
+    w.BeforeAdd();
     w.Dynamics().addCollisionObject(object_, btBroadphaseProxy::StaticFilter,
                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     w.AddCollider(this);

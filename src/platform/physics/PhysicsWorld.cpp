@@ -259,6 +259,21 @@ void PhysicsWorld::OnSceneUnload() {
     previous_.clear();
     touches_.clear();
     notices_.clear();
+    startOver_ = true;
+}
+
+void PhysicsWorld::StartOver() {
+    // Bodies re-added while the scene's objects are destroyed come before the world is empty.
+    if (world_->getNumCollisionObjects() != 0) return;
+    startOver_ = false;
+    // An emptied world still holds what the last scene's play left: the broadphase's trees (their
+    // incremental optimisation path, the stage cycle, free nodes), the proxy ids that order the pairs,
+    // the solver's seed and our rebalancing point. Pairs come and go, and manifolds are listed, in an
+    // order that follows all of these, so the next scene played differently after another one than
+    // in a fresh process. Only the empty trees are reset; nothing is allocated.
+    broadphase_->resetPool(dispatcher_.get());
+    rebalanceAt_ = 256;
+    solver_->reset();
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) {

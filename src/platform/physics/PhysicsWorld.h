@@ -54,6 +54,11 @@ public:
     void RemoveBody(Rigidbody* body);
     void AddCollider(Collider* collider);  // a collider with its own collision object
     void RemoveCollider(Collider* collider);
+    // Called before a collision object is added to the Bullet world: the first one after a scene
+    // unload that left the world empty finds it as a new world is (see OnSceneUnload).
+    void BeforeAdd() {
+        if (startOver_) StartOver();
+    }
     // Hooks run in the order they were added; adding one twice keeps the first place.
     void AddStepHook(PhysicsStepHook* hook);
     void RemoveStepHook(PhysicsStepHook* hook);
@@ -83,6 +88,7 @@ private:
     void WriteBack();
     void ScanContacts();
     void Deliver();
+    void StartOver();
 
     struct PairKey {
         uint64_t a = 0, b = 0;
@@ -122,6 +128,7 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     int64_t stepCount_ = 0;
     bool stepping_ = false;
+    bool startOver_ = false;
 };
 
 }  // namespace hop

@@ -171,6 +171,7 @@ void Rigidbody::Build() {
                                                         btBroadphaseProxy::KinematicFilter
                                                   : btBroadphaseProxy::AllFilter);
     body_->setUserIndex2(0);  // its box is set by the next step
+    w.BeforeAdd();
     w.Dynamics().addRigidBody(body_, group, mask);
     inWorld_ = true;
 }
