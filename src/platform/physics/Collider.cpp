@@ -110,19 +110,30 @@ void Collider::SyncOwnObject() {
     Vec3 scale, p;
     Quat q;
     t.World(center_, p, q, scale);
+    bool rescaled = false;
     if (!(scale == appliedScale_)) {
         shape_->setLocalScaling(ToBt(ShapeScaling(scale)));
         appliedScale_ = scale;
         writtenRotation_ = {0, 0, 0, 0};
+        rescaled = true;
     }
     if (p == writtenPosition_ && q == writtenRotation_) return;
+    // Bullet's box of a sphere is its centre give or take its radius: one turned about its centre
+    // (saws, rings, stars) keeps the box it was given.
+    const bool sameBox = !rescaled && shape_->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                         std::memcmp(&p, &writtenPosition_, sizeof p) == 0;
     writtenPosition_ = p;
     writtenRotation_ = q;
     btTransform bt(ToBt(q), ToBt(p));
     object_->setWorldTransform(bt);
     object_->setInterpolationWorldTransform(bt);
-    if (PhysicsWorld* w = PhysicsWorld::IfExists(); w && listIndex_ >= 0 && object_->getBroadphaseHandle())
-        w->Dynamics().updateSingleAabb(object_);
+    PhysicsWorld* w = PhysicsWorld::IfExists();
+    auto* proxy = static_cast<btDbvtProxy*>(object_->getBroadphaseHandle());
+    if (!w || listIndex_ < 0 || !proxy) return;
+    // Setting the box the proxy holds would leave the broadphase as it is (the leaf holds it, no pair is
+    // looked for) but for listing the proxy in the current stage, which the step's box pass does.
+    if (sameBox && proxy->stage != btDbvtBroadphase::STAGECOUNT && object_->getUserIndex2() == kBoxSet) return;
+    w->Dynamics().updateSingleAabb(object_);
 }
 
 void Collider::SetTrigger(bool trigger) {

@@ -240,6 +240,47 @@ TEST_F(PhysicsTest, StaticColliderMovedByItsTransformIsCastAtItsNewPlace) {
     EXPECT_EQ(hit.collider, box->GetComponent<BoxCollider>());
 }
 
+// A static collider turned, moved or scaled by its transform is cast where it now reaches, along a line
+// that passes outside where it reached before.
+TEST_F(PhysicsTest, StaticColliderTurnedMovedOrScaledIsCastWhereItNowReaches) {
+    struct Case {
+        const char* what;
+        bool sphere;
+        void (*change)(Transform&);
+        float lineY;     // the cast runs from (0, lineY) along +x
+        float distance;  // to the collider's surface
+    };
+    const Case cases[] = {
+        {"sphere turned", true, [](Transform& t) { t.SetRotation(Quat::Euler(0, 0, 40)); }, 0.3f, 5 - 0.4f},
+        {"sphere moved", true,
+         [](Transform& t) {
+             t.SetPosition({5, 2, 0});
+         },
+         2.0f, 4.5f},
+        {"sphere scaled", true,
+         [](Transform& t) {
+             t.SetLocalScale({3, 3, 3});
+         },
+         1.2f, 5 - 0.9f},
+        {"box turned", false, [](Transform& t) { t.SetRotation(Quat::Euler(0, 0, 45)); }, 0.6f,
+         5 - (std::sqrt(0.5f) - 0.6f)},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = S().CreateObject("Piece");
+        o->GetTransform().SetPosition({5, 0, 0});
+        if (c.sphere) o->AddComponent<SphereCollider>()->SetRadius(0.5f);
+        else o->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+        Step(3);
+        c.change(o->GetTransform());
+        Step(2);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, c.lineY, 0}, {1, 0, 0}, hit, 10)) << c.what;
+        EXPECT_NEAR(hit.distance, c.distance, 5e-3f) << c.what;  // a box is cast within its margin
+        Destroy(o);
+        Step();
+    }
+}
+
 // A kinematic body's box is kept while it rests; whatever moves or resizes it has the box follow (the
 // cast line is clear of where the box was).
 TEST_F(PhysicsTest, KinematicBodyAtRestThenMovedOrResizedIsCastAtItsNewPlace) {
