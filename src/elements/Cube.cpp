@@ -20,13 +20,17 @@ void Cube::OnContact(const hop::Collision& collision) {
     // The normal points from the ball into the cube; the push goes the other way.
     _dir = {-collision.normal.x, -collision.normal.y};
     _activate = true;
+    WakeHook(hop::kHookPhysics);
     char line[64];
     std::snprintf(line, sizeof line, "Cube dir (%.3f, %.3f)", _dir.x, _dir.y);
     CustomDebug::Log(line);
 }
 
 void Cube::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     _activate = false;
     hop::Haptics::LightImpact();
     if (Character::Player* player = Character::Player::Instance()) {

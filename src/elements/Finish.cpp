@@ -23,10 +23,14 @@ void Finish::OnTrigger(hop::Collider& other) {
     if (!ball) return;
     _player = ball;
     _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void Finish::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     _activate = false;
     if (_alreadyActivated) return;
     if (VisualEffect* effect = _visualEffect.Get()) effect->Play(GetTransform().Position());

@@ -15,11 +15,16 @@ HOP_REGISTER_COMPONENT(Platform);
 HOP_REGISTER_COMPONENT(Wall);
 
 void PulseElement::OnContact(const hop::Collision& collision) {
-    if (BallOf(collision)) _activate = true;
+    if (!BallOf(collision)) return;
+    _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void PulseElement::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     hop::Haptics::LightImpact();
     _activate = false;
 }
@@ -35,10 +40,14 @@ void HitEffectElement::OnContact(const hop::Collision& collision) {
     if (!ball) return;
     _position = ball->GetTransform().Position();
     _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void HitEffectElement::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     hop::Haptics::LightImpact();
     if (VisualEffect* effect = _visualEffect.Get()) effect->Play(_position);
     _activate = false;

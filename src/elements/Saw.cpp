@@ -12,10 +12,14 @@ void Saw::OnContact(const hop::Collision& collision) {
     if (!ball) return;
     _player = ball;
     _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void Saw::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     _activate = false;
     if (Character::Player* player = _player.Get()) player->SetState(Character::State::Destroy);
 }

@@ -36,6 +36,7 @@ void SoundOnContact::Fields(hop::FieldVisitor& v) {
     v("cooldown", cooldown);
     v("rope", rope);
     v("minAirTime", minAirTime);
+    WakeHook(hop::kHookPhysics);  // a rope given to watch
 }
 
 void SoundOnContact::OnCreated() {
@@ -61,6 +62,7 @@ void SoundOnContact::OnContact(const hop::Collision& collision) {
     const hop::Vec3& r = collision.relativeVelocity;
     _speed = std::abs(r.x * n.x + r.y * n.y + r.z * n.z);
     _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void SoundOnContact::OnTrigger(hop::Collider& other) {
@@ -68,8 +70,12 @@ void SoundOnContact::OnTrigger(hop::Collider& other) {
     if (!ball) return;
     const hop::Rigidbody* body = ball->Body();
     _speed = SpeedAlong(body ? body->Velocity() : hop::Vec3{});
-    if (atOnce) Sound(_speed);
-    else _activate = true;
+    if (atOnce) {
+        Sound(_speed);
+    } else {
+        _activate = true;
+        WakeHook(hop::kHookPhysics);
+    }
 }
 
 void SoundOnContact::OnPhysicsStep() {
@@ -85,7 +91,11 @@ void SoundOnContact::OnPhysicsStep() {
         _onRope = on;
         if (body) _ballVelocity = body->Velocity();
     }
-    if (!_activate) return;
+    if (!_activate) {
+        // Without a rope to watch, nothing to do until a contact or trigger asks for a step.
+        if (!rope.Get()) SleepHook(hop::kHookPhysics);
+        return;
+    }
     _activate = false;
     Sound(_speed);
 }

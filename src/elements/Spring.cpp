@@ -23,11 +23,16 @@ void Spring::OnCreated() {
 }
 
 void Spring::OnContact(const hop::Collision& collision) {
-    if (BallOf(collision)) _activate = true;
+    if (!BallOf(collision)) return;
+    _activate = true;
+    WakeHook(hop::kHookPhysics);
 }
 
 void Spring::OnPhysicsStep() {
-    if (!_activate) return;
+    if (!_activate) {
+        SleepHook(hop::kHookPhysics);  // until a contact asks for a step
+        return;
+    }
     _activate = false;
     hop::Haptics::LightImpact();
     SpringAnimation();

@@ -10,7 +10,10 @@
 //   OnContact / OnTrigger  contact and trigger entry, delivered after the physics step
 //   OnFocus / OnPause      the app lost or regained focus, was paused or resumed
 //   OnDestroyed   once, when the component or its object is removed
-// Only components that override OnFrame, OnLateFrame or OnPhysicsStep are visited for them.
+// Only components that override OnFrame, OnLateFrame or OnPhysicsStep are visited for them, in the order
+// they started (or were last enabled). One that waits for an event with nothing to do until then may
+// leave a hook's visits (SleepHook) and come back to its place among the others when the event comes
+// (WakeHook).
 
 #include <atomic>
 #include <cstdint>
@@ -65,6 +68,13 @@ public:
     void CancelInvoke(const char* name);
     bool IsInvoking(const char* name) const;
 
+    // The hook (OnFrame, OnLateFrame or OnPhysicsStep) is not called from now until WakeHook, or until the
+    // component is disabled (it comes back enabled awake). Only while it runs; the other hooks go on.
+    void SleepHook(HookFlags hook);
+    // Called again from the next visit of that hook on, in its place in the order; from this very walk
+    // when woken during one in which its place is still ahead.
+    void WakeHook(HookFlags hook);
+
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
@@ -94,7 +104,9 @@ private:
     bool started_ = false;
     bool running_ = false;  // OnEnabled called and OnDisabled not yet
     uint8_t hooks_ = 0;
-    int32_t listIndex_[3] = {-1, -1, -1};
+    uint8_t listed_ = 0;    // the hook lists it is in
+    uint8_t asleep_ = 0;    // the hooks it sleeps in
+    uint64_t listSeq_ = 0;  // its place in every hook list: when it started or was last enabled
 };
 
 // The hooks a component type overrides, found at compile time.
@@ -110,10 +122,28 @@ constexpr uint8_t HooksOf() {
 namespace detail {
 
 // What dynamic_cast<To*> of a From* gives for one dynamic type: the type's type_info in the upper 48 bits, in the
-// low 16 the result's offset from the source pointer plus 0x8000, or kNoCast for none; 0 is empty.
+// low 16 the result's offset from the source pointer plus 0x8000, or kNoCast for none; 0 is empty. A type
+// takes the first empty slot of the kCastProbes from its hash on, so the few dozen types one walk meets (a
+// UI tree's) do not push each other out, as they did in a table of one slot per hash.
 inline constexpr uint64_t kNoCast = 0xffff;
+inline constexpr unsigned kCastSlots = 32;
+inline constexpr unsigned kCastProbes = 4;
+static_assert(kCastSlots == 32, "the hash below takes five bits");
 template <class To, class From>
-inline std::atomic<uint64_t> castMemo[8];
+inline std::atomic<uint64_t> castMemo[kCastSlots];
+
+template <class T, class From>
+T* CastAndRemember(From* c, uint64_t k, std::atomic<uint64_t>& slot) {
+    using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
+    T* t = dynamic_cast<T*>(c);
+    if (!t) {
+        slot.store((k << 16) | kNoCast, std::memory_order_relaxed);
+    } else if (const ptrdiff_t d = reinterpret_cast<Byte*>(t) - reinterpret_cast<Byte*>(c);
+               d >= -0x8000 && d < 0x7fff) {
+        slot.store((k << 16) | static_cast<uint64_t>(d + 0x8000), std::memory_order_relaxed);
+    }
+    return t;
+}
 
 }  // namespace detail
 
@@ -129,21 +159,20 @@ T* ComponentCast(From* c) {
         using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
         const auto k = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&typeid(*c)));
         if (k >> 48) return dynamic_cast<T*>(c);
-        std::atomic<uint64_t>& memo = detail::castMemo<To, std::remove_cv_t<From>>[(k >> 4) & 7];
-        const uint64_t w = memo.load(std::memory_order_relaxed);
-        if ((w >> 16) == k) {
-            const uint64_t low = w & 0xffff;
-            if (low == detail::kNoCast) return nullptr;
-            return reinterpret_cast<T*>(reinterpret_cast<Byte*>(c) + (static_cast<ptrdiff_t>(low) - 0x8000));
+        std::atomic<uint64_t>* memo = detail::castMemo<To, std::remove_cv_t<From>>;
+        const auto h = static_cast<unsigned>((k * 0x9e3779b97f4a7c15ull) >> 59);
+        for (unsigned i = 0; i < detail::kCastProbes; ++i) {
+            std::atomic<uint64_t>& slot = memo[(h + i) % detail::kCastSlots];
+            const uint64_t w = slot.load(std::memory_order_relaxed);
+            if ((w >> 16) == k) {
+                const uint64_t low = w & 0xffff;
+                if (low == detail::kNoCast) return nullptr;
+                return reinterpret_cast<T*>(reinterpret_cast<Byte*>(c) + (static_cast<ptrdiff_t>(low) - 0x8000));
+            }
+            if (w == 0) return detail::CastAndRemember<T>(c, k, slot);
         }
-        T* t = dynamic_cast<T*>(c);
-        if (!t) {
-            memo.store((k << 16) | detail::kNoCast, std::memory_order_relaxed);
-        } else if (const ptrdiff_t d = reinterpret_cast<Byte*>(t) - reinterpret_cast<Byte*>(c);
-                   d >= -0x8000 && d < 0x7fff) {
-            memo.store((k << 16) | static_cast<uint64_t>(d + 0x8000), std::memory_order_relaxed);
-        }
-        return t;
+        // Every slot it may take holds another type: the first is given to this one.
+        return detail::CastAndRemember<T>(c, k, memo[h]);
     }
 }
 

@@ -384,32 +384,89 @@ Scene::Scene(std::string path) : path_(std::move(path)) {
     dirty_.reserve(256);
 }
 
+namespace {
+constexpr uint8_t kListBit[3] = {kHookFrame, kHookLateFrame, kHookPhysics};
+}
+
 void Scene::AddToLists(Component* c) {
+    if (c->listed_) return;
+    c->listSeq_ = ++lastSeq_;
     for (int k = 0; k < 3; ++k) {
-        uint8_t bit = k == kFrame ? kHookFrame : (k == kLate ? kHookLateFrame : kHookPhysics);
-        if ((c->hooks_ & bit) && c->listIndex_[k] < 0) {
-            c->listIndex_[k] = static_cast<int32_t>(lists_[k].size());
-            lists_[k].push_back(c);
+        const uint8_t bit = kListBit[k];
+        if ((c->hooks_ & bit) && !(c->asleep_ & bit)) {
+            lists_[k].push_back({c, c->listSeq_});
+            c->listed_ |= bit;
         }
     }
 }
 
 void Scene::RemoveFromLists(Component* c) {
-    for (int k = 0; k < 3; ++k) {
-        if (c->listIndex_[k] >= 0) {
-            lists_[k][static_cast<size_t>(c->listIndex_[k])] = nullptr;
-            c->listIndex_[k] = -1;
-            listHoles_[k] = true;
-        }
+    for (int k = 0; k < 3; ++k)
+        if (c->listed_ & kListBit[k]) Unlist(c, k);
+    c->asleep_ = 0;
+}
+
+std::vector<Scene::Listed>::iterator Scene::PlaceOf(std::vector<Listed>& list, uint64_t seq) {
+    return std::lower_bound(list.begin(), list.end(), seq, [](const Listed& e, uint64_t s) { return e.seq < s; });
+}
+
+void Scene::Unlist(Component* c, int which) {
+    auto& list = lists_[which];
+    auto at = PlaceOf(list, c->listSeq_);
+    if (at != list.end() && at->c == c) at->c = nullptr;
+    c->listed_ &= static_cast<uint8_t>(~kListBit[which]);
+    listHoles_[which] = true;
+}
+
+// Back into its place: the hole it left if the list was not compacted since, else inserted there. A walk
+// in progress keeps visiting the same entries, and reaches this one if its place lies ahead.
+void Scene::Relist(Component* c, int which) {
+    auto& list = lists_[which];
+    auto at = PlaceOf(list, c->listSeq_);
+    c->listed_ |= kListBit[which];
+    if (at != list.end() && at->seq == c->listSeq_) {
+        at->c = c;
+        return;
     }
+    const auto index = static_cast<size_t>(at - list.begin());
+    list.insert(at, {c, c->listSeq_});
+    for (Walk* w = walks_[which]; w; w = w->outer) {
+        if (index <= w->at) ++w->at;
+        if (index <= w->end && c->listSeq_ <= w->lastSeq) ++w->end;
+    }
+}
+
+void Scene::Sleep(Component* c, uint8_t hook) {
+    if (!(c->hooks_ & hook) || (c->asleep_ & hook) || !c->running_) return;
+    c->asleep_ |= hook;
+    for (int k = 0; k < 3; ++k)
+        if ((hook & kListBit[k]) && (c->listed_ & kListBit[k])) Unlist(c, k);
+}
+
+void Scene::Wake(Component* c, uint8_t hook) {
+    if (!(c->asleep_ & hook)) return;
+    c->asleep_ &= static_cast<uint8_t>(~hook);
+    if (!c->started_ || !c->running_ || !c->Alive()) return;  // listed when it starts
+    for (int k = 0; k < 3; ++k)
+        if ((hook & kListBit[k]) && !(c->listed_ & kListBit[k])) Relist(c, k);
+}
+
+void Component::SleepHook(HookFlags hook) {
+    if (Scene* scene = gameObject_ ? gameObject_->scene_ : nullptr) scene->Sleep(this, hook);
+}
+
+void Component::WakeHook(HookFlags hook) {
+    if (Scene* scene = gameObject_ ? gameObject_->scene_ : nullptr) scene->Wake(this, hook);
 }
 
 template <class Fn>
 void Scene::RunList(List which, const char* hook, Fn fn) {
     auto& list = lists_[which];
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+    // The components listed while it runs (started or enabled in a hook) are visited from the next walk.
+    Walk walk{0, list.size(), lastSeq_, walks_[which]};
+    walks_[which] = &walk;
+    for (; walk.at < walk.end; ++walk.at) {
+        Component* c = list[walk.at].c;
         if (!c) continue;
         try {
             fn(c);
@@ -417,15 +474,9 @@ void Scene::RunList(List which, const char* hook, Fn fn) {
             Log::Error(std::string(c->TypeName()) + "." + hook + " failed: " + ex.what());
         }
     }
-    if (listHoles_[which]) {
-        size_t w = 0;
-        for (size_t r = 0; r < list.size(); ++r) {
-            if (Component* c = list[r]) {
-                c->listIndex_[which] = static_cast<int32_t>(w);
-                list[w++] = c;
-            }
-        }
-        list.resize(w);
+    walks_[which] = walk.outer;
+    if (listHoles_[which] && !walk.outer) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Listed& e) { return !e.c; }), list.end());
         listHoles_[which] = false;
     }
 }

@@ -64,17 +64,39 @@ private:
     friend void Destroy(Component*);
     enum List { kFrame = 0, kLate = 1, kPhysics = 2 };
 
+    // A hook list holds its components in the order of their place (seq); one removed during a walk
+    // leaves a hole (null, its place kept) until the walk ends.
+    struct Listed {
+        Component* c;
+        uint64_t seq;
+    };
+    // A walk of a list in progress: the entry being visited, the end of those there when it began and the
+    // last place given out by then, and the walk of the same list it runs inside, if any.
+    struct Walk {
+        size_t at = 0;
+        size_t end = 0;
+        uint64_t lastSeq = 0;
+        Walk* outer = nullptr;
+    };
+
     void SetRunning(Component* c, bool running);
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
+    static std::vector<Listed>::iterator PlaceOf(std::vector<Listed>& list, uint64_t seq);
+    void Unlist(Component* c, int which);
+    void Relist(Component* c, int which);
+    void Sleep(Component* c, uint8_t hook);
+    void Wake(Component* c, uint8_t hook);
     template <class Fn>
     void RunList(List which, const char* hook, Fn fn);
     void MarkDirty(GameObject* o) { dirty_.push_back(o); }
 
     std::string path_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> lists_[3];
+    std::vector<Listed> lists_[3];
     bool listHoles_[3] = {false, false, false};
+    Walk* walks_[3] = {nullptr, nullptr, nullptr};
+    uint64_t lastSeq_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<GameObject*> dirty_;

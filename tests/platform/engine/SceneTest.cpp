@@ -102,6 +102,97 @@ TEST_F(SceneTest, ChangesMadeDuringTheFrameWalk) {
     }
 }
 
+// A component asleep in a hook is skipped until woken, and then runs in its old place among the others:
+// in the same walk when woken ahead of it, from the next when woken behind it, whether its place is still
+// a hole or was compacted away. Disabled and enabled again it comes back awake, last like any re-enabled one.
+TEST_F(SceneTest, ASleepingHookWakesInItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Actor* a, Actor* b, Actor* c)> before;  // between frames
+        char actor;                                                // whose next OnFrame runs `during`
+        std::function<void(Actor* b)> during;
+        Calls frame;
+        Calls next;
+    };
+    auto sleep = [](Actor*, Actor* b, Actor*) { b->SleepHook(kHookFrame); };
+    auto wake = [](Actor* b) { b->WakeHook(kHookFrame); };
+    const Case cases[] = {
+        {"asleep", sleep, 0, nullptr, {"A.frame", "C.frame"}, {"A.frame", "C.frame"}},
+        {"woken ahead of the walk",
+         sleep,
+         'A',
+         wake,
+         {"A.frame", "B.frame", "C.frame"},
+         {"A.frame", "B.frame", "C.frame"}},
+        {"woken behind the walk", sleep, 'C', wake, {"A.frame", "C.frame"}, {"A.frame", "B.frame", "C.frame"}},
+        {"put to sleep and woken ahead in one walk",
+         nullptr,
+         'A',
+         [](Actor* b) {
+             b->SleepHook(kHookFrame);
+             b->WakeHook(kHookFrame);
+         },
+         {"A.frame", "B.frame", "C.frame"},
+         {"A.frame", "B.frame", "C.frame"}},
+        {"sleeps in its own hook",
+         nullptr,
+         'B',
+         [](Actor* b) { b->SleepHook(kHookFrame); },
+         {"A.frame", "B.frame", "C.frame"},
+         {"A.frame", "C.frame"}},
+        {"woken between frames after a walk",
+         [this](Actor*, Actor* b, Actor*) {
+             b->SleepHook(kHookFrame);
+             Frame();
+             b->WakeHook(kHookFrame);
+         },
+         0,
+         nullptr,
+         {"A.frame", "B.frame", "C.frame"},
+         {"A.frame", "B.frame", "C.frame"}},
+        {"woken ahead of the walk after a walk",
+         [this](Actor*, Actor* b, Actor*) {
+             b->SleepHook(kHookFrame);
+             Frame();
+         },
+         'A',
+         wake,
+         {"A.frame", "B.frame", "C.frame"},
+         {"A.frame", "B.frame", "C.frame"}},
+        {"woken behind the walk after a walk",
+         [this](Actor*, Actor* b, Actor*) {
+             b->SleepHook(kHookFrame);
+             Frame();
+         },
+         'C',
+         wake,
+         {"A.frame", "C.frame"},
+         {"A.frame", "B.frame", "C.frame"}},
+        {"disabled and enabled asleep",
+         [](Actor*, Actor* b, Actor*) {
+             b->SleepHook(kHookFrame);
+             b->SetEnabled(false);
+             b->SetEnabled(true);
+         },
+         0,
+         nullptr,
+         {"A.frame", "C.frame", "B.frame"},
+         {"A.frame", "C.frame", "B.frame"}},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        Actor* a = Make("A");
+        Actor* b = Make("B");
+        Actor* c = Make("C");
+        Frame();  // first frames done
+        if (k.before) k.before(a, b, c);
+        if (k.actor) (k.actor == 'A' ? a : k.actor == 'B' ? b : c)->onFrame = [&k, b] { k.during(b); };
+        EXPECT_EQ(Frame(), k.frame) << k.name;
+        EXPECT_EQ(Frame(), k.next) << k.name;
+        TearDown();
+    }
+}
+
 // Deactivating a parent disables every running component below it; a component on an object that was
 // never active is created only when the object first becomes active.
 TEST_F(SceneTest, ActivityFollowsTheHierarchy) {
