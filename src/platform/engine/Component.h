@@ -126,9 +126,9 @@ namespace detail {
 // takes the first empty slot of the kCastProbes from its hash on, so the few dozen types one walk meets (a
 // UI tree's) do not push each other out, as they did in a table of one slot per hash.
 inline constexpr uint64_t kNoCast = 0xffff;
-inline constexpr unsigned kCastSlots = 32;
-inline constexpr unsigned kCastProbes = 4;
-static_assert(kCastSlots == 32, "the hash below takes five bits");
+inline constexpr unsigned kCastSlots = 64;
+inline constexpr unsigned kCastProbes = 8;
+static_assert(kCastSlots == 64, "the hash below takes six bits");
 template <class To, class From>
 inline std::atomic<uint64_t> castMemo[kCastSlots];
 
@@ -160,7 +160,7 @@ T* ComponentCast(From* c) {
         const auto k = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&typeid(*c)));
         if (k >> 48) return dynamic_cast<T*>(c);
         std::atomic<uint64_t>* memo = detail::castMemo<To, std::remove_cv_t<From>>;
-        const auto h = static_cast<unsigned>((k * 0x9e3779b97f4a7c15ull) >> 59);
+        const auto h = static_cast<unsigned>((k * 0x9e3779b97f4a7c15ull) >> 58);
         for (unsigned i = 0; i < detail::kCastProbes; ++i) {
             std::atomic<uint64_t>& slot = memo[(h + i) % detail::kCastSlots];
             const uint64_t w = slot.load(std::memory_order_relaxed);

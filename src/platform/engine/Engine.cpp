@@ -21,6 +21,15 @@ struct Invocation {
     void (*fn)(Component*);
 };
 
+enum Hook { kBeginFrame, kPhysicsStep, kOnFrame, kLateFrame, kRender, kHookCount };
+static_assert(kSystemBeginFrame == 1 << kBeginFrame && kSystemPhysicsStep == 1 << kPhysicsStep &&
+              kSystemOnFrame == 1 << kOnFrame && kSystemLateFrame == 1 << kLateFrame && kSystemRender == 1 << kRender);
+
+struct Listed {
+    EngineSystem* system;
+    uint8_t hooks;
+};
+
 struct State {
     std::unique_ptr<Scene> scene;
     std::string scenePath;
@@ -29,11 +38,13 @@ struct State {
     bool startupBeforeRan = false;
     bool startupAfterRan = false;
     std::string sceneError;
-    std::vector<EngineSystem*> systems;
-    // Systems added while the list is walked (one made on first use inside another system's hook) join
-    // it when the walk ends, and removed ones leave a hole until then: changing the vector at once would
+    std::vector<Listed> systems;  // by order
+    // For each hook the systems that override it, in the same order.
+    std::vector<EngineSystem*> byHook[kHookCount];
+    // Systems added while a list is walked (one made on first use inside another system's hook) join
+    // them when the walk ends, and removed ones leave a hole until then: changing a vector at once would
     // move it under the walk.
-    std::vector<EngineSystem*> addedDuringWalk;
+    std::vector<Listed> addedDuringWalk;
     int walking = 0;
     bool holes = false;  // a system was removed during a walk
     std::vector<Invocation> invokes;
@@ -46,33 +57,65 @@ struct State {
 State& St() {
     static State s;
     // Delayed calls and systems added in play (a first web request) do not grow these.
-    static const bool reserved = (s.invokes.reserve(128), s.systems.reserve(64), s.addedDuringWalk.reserve(16), true);
+    static const bool reserved = [] {
+        s.invokes.reserve(128);
+        s.systems.reserve(64);
+        for (auto& list : s.byHook) list.reserve(64);
+        s.addedDuringWalk.reserve(16);
+        return true;
+    }();
     (void)reserved;
     return s;
 }
 
-void InsertSystem(std::vector<EngineSystem*>& v, EngineSystem* system) {
-    if (std::find(v.begin(), v.end(), system) != v.end()) return;
+void InsertSystem(State& s, Listed added) {
+    auto& v = s.systems;
+    if (std::any_of(v.begin(), v.end(), [&](const Listed& l) { return l.system == added.system; })) return;
     // After the systems of the same order, as a stable sort would put it (and without its buffer).
-    v.insert(std::upper_bound(v.begin(), v.end(), system,
-                              [](const EngineSystem* a, const EngineSystem* b) { return a->order < b->order; }),
-             system);
+    v.insert(std::upper_bound(v.begin(), v.end(), added,
+                              [](const Listed& a, const Listed& b) { return a.system->order < b.system->order; }),
+             added);
 }
 
-template <class Fn>
-void EachSystem(Fn fn) {
-    State& s = St();
-    ++s.walking;
-    for (size_t i = 0; i < s.systems.size(); ++i)
-        if (EngineSystem* sys = s.systems[i]) fn(sys);
+void RebuildHookLists(State& s) {
+    for (int h = 0; h < kHookCount; ++h) {
+        s.byHook[h].clear();
+        for (const Listed& l : s.systems)
+            if (l.hooks & (1 << h)) s.byHook[h].push_back(l.system);
+    }
+}
+
+// After the outermost walk: holes closed, systems added meanwhile put in their places.
+void EndWalk(State& s) {
     if (--s.walking > 0) return;
+    if (!s.holes && s.addedDuringWalk.empty()) return;
     if (s.holes) {
         s.holes = false;
-        s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), nullptr), s.systems.end());
+        s.systems.erase(std::remove_if(s.systems.begin(), s.systems.end(), [](const Listed& l) { return !l.system; }),
+                        s.systems.end());
     }
-    if (s.addedDuringWalk.empty()) return;
-    for (EngineSystem* added : s.addedDuringWalk) InsertSystem(s.systems, added);
+    for (const Listed& added : s.addedDuringWalk) InsertSystem(s, added);
     s.addedDuringWalk.clear();
+    RebuildHookLists(s);
+}
+
+// The systems overriding one hook, in order.
+template <class Fn>
+void EachSystem(State& s, Hook hook, Fn fn) {
+    ++s.walking;
+    const auto& list = s.byHook[hook];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (EngineSystem* sys = list[i]) fn(sys);
+    EndWalk(s);
+}
+
+// Every system (for the calls every system takes).
+template <class Fn>
+void AllSystems(State& s, Fn fn) {
+    ++s.walking;
+    for (size_t i = 0; i < s.systems.size(); ++i)
+        if (EngineSystem* sys = s.systems[i].system) fn(sys);
+    EndWalk(s);
 }
 
 void RunStartup(StartupPhase phase) {
@@ -82,7 +125,7 @@ void RunStartup(StartupPhase phase) {
 void DoLoad(const std::string& path) {
     State& s = St();
     if (s.scene) {
-        EachSystem([&](EngineSystem* sys) { sys->OnSceneUnload(); });
+        AllSystems(s, [&](EngineSystem* sys) { sys->OnSceneUnload(); });
         s.scene->DestroyAll();
         s.scene.reset();
     }
@@ -163,7 +206,7 @@ void Engine::Frame(float realDelta) {
     Time::s_unscaledTime += unscaled;
     ++Time::s_frame;
 
-    EachSystem([&](EngineSystem* sys) { sys->BeginFrame(); });
+    EachSystem(s, kBeginFrame, [&](EngineSystem* sys) { sys->BeginFrame(); });
     Scene* scene = s.scene.get();
     if (scene) scene->RunFirstFrames();
 
@@ -173,7 +216,7 @@ void Engine::Frame(float realDelta) {
     while (Time::s_accumulator >= fixed - 1e-6 && steps < Time::kMaxStepsPerFrame) {
         Time::s_inFixedStep = true;
         if (scene) scene->RunPhysicsStep();
-        EachSystem([&](EngineSystem* sys) { sys->PhysicsStep(fixed); });
+        EachSystem(s, kPhysicsStep, [&](EngineSystem* sys) { sys->PhysicsStep(fixed); });
         Routines::StepPhysics();
         Time::s_inFixedStep = false;
         Time::s_fixedTime += fixed;
@@ -185,10 +228,10 @@ void Engine::Frame(float realDelta) {
     if (scene) scene->RunFrame();
     Routines::StepFrame();
     StepInvokes();
-    EachSystem([&](EngineSystem* sys) { sys->OnFrame(Time::s_delta); });
+    EachSystem(s, kOnFrame, [&](EngineSystem* sys) { sys->OnFrame(Time::s_delta); });
     if (scene) scene->RunLateFrame();
-    EachSystem([&](EngineSystem* sys) { sys->OnLateFrame(); });
-    EachSystem([&](EngineSystem* sys) { sys->OnRender(); });
+    EachSystem(s, kLateFrame, [&](EngineSystem* sys) { sys->OnLateFrame(); });
+    EachSystem(s, kRender, [&](EngineSystem* sys) { sys->OnRender(); });
     Routines::StepEndOfFrame();
     Input::ClearEvents();
     if (scene) scene->Reclaim();
@@ -206,20 +249,34 @@ void Engine::SendPause(bool paused) {
     if (Scene* sc = ActiveScene()) sc->SendPause(paused);
 }
 
-void Engine::AddSystem(EngineSystem* system) {
+void Engine::AddSystem(EngineSystem* system, uint8_t hooks) {
     State& s = St();
-    if (s.walking > 0) s.addedDuringWalk.push_back(system);
-    else InsertSystem(s.systems, system);
+    if (s.walking > 0) {
+        s.addedDuringWalk.push_back({system, hooks});
+        return;
+    }
+    InsertSystem(s, {system, hooks});
+    RebuildHookLists(s);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
     State& s = St();
     auto& pending = s.addedDuringWalk;
-    pending.erase(std::remove(pending.begin(), pending.end(), system), pending.end());
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Listed& l) { return l.system == system; }),
+                  pending.end());
     if (s.walking > 0) {
-        std::replace(s.systems.begin(), s.systems.end(), system, static_cast<EngineSystem*>(nullptr));
-        s.holes = true;
-    } else s.systems.erase(std::remove(s.systems.begin(), s.systems.end(), system), s.systems.end());
+        for (Listed& l : s.systems)
+            if (l.system == system) {
+                l.system = nullptr;
+                s.holes = true;
+            }
+        for (auto& list : s.byHook) std::replace(list.begin(), list.end(), system, static_cast<EngineSystem*>(nullptr));
+        return;
+    }
+    s.systems.erase(
+        std::remove_if(s.systems.begin(), s.systems.end(), [&](const Listed& l) { return l.system == system; }),
+        s.systems.end());
+    RebuildHookLists(s);
 }
 
 void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_cast<int>(phase)].push_back(fn); }
@@ -227,7 +284,7 @@ void Engine::OnStartup(StartupPhase phase, void (*fn)()) { St().startup[static_c
 void Engine::Reset() {
     State& s = St();
     if (s.scene) {
-        EachSystem([&](EngineSystem* sys) { sys->OnSceneUnload(); });
+        AllSystems(s, [&](EngineSystem* sys) { sys->OnSceneUnload(); });
         s.scene->DestroyAll();
         s.scene.reset();
     }

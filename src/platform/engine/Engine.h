@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Scene.h"
@@ -30,6 +31,32 @@ public:
     int order = 0;
 };
 
+// The hooks a system type overrides, found at compile time: the loop calls a system only for those. A
+// system known only as an EngineSystem is called for all of them.
+enum SystemHooks : uint8_t {
+    kSystemBeginFrame = 1,
+    kSystemPhysicsStep = 2,
+    kSystemOnFrame = 4,
+    kSystemLateFrame = 8,
+    kSystemRender = 16,
+    kSystemAllHooks = 31,
+};
+template <class T>
+constexpr uint8_t SystemHooksOf() {
+    if constexpr (std::is_same_v<T, EngineSystem>) {
+        return kSystemAllHooks;
+    } else {
+        uint8_t f = 0;
+        if constexpr (!std::is_same_v<decltype(&T::BeginFrame), void (EngineSystem::*)()>) f |= kSystemBeginFrame;
+        if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), void (EngineSystem::*)(float)>)
+            f |= kSystemPhysicsStep;
+        if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (EngineSystem::*)(float)>) f |= kSystemOnFrame;
+        if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (EngineSystem::*)()>) f |= kSystemLateFrame;
+        if constexpr (!std::is_same_v<decltype(&T::OnRender), void (EngineSystem::*)()>) f |= kSystemRender;
+        return f;
+    }
+}
+
 enum class StartupPhase { BeforeSceneLoad, AfterSceneLoad };
 
 class Engine {
@@ -47,7 +74,11 @@ public:
     static void SendFocus(bool hasFocus);
     static void SendPause(bool paused);
 
-    static void AddSystem(EngineSystem* system);
+    template <class T>
+    static void AddSystem(T* system) {
+        AddSystem(static_cast<EngineSystem*>(system), SystemHooksOf<T>());
+    }
+    static void AddSystem(EngineSystem* system, uint8_t hooks);
     static void RemoveSystem(EngineSystem* system);
 
     // Work that runs once per process, before the first scene is built or right after it.

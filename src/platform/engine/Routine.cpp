@@ -72,7 +72,8 @@ struct Scheduler {
     std::vector<Entry> entries;
     uint32_t nextId = 1;
     int64_t physicsSteps = 0;
-    int depth = 0;  // nested passes (a routine resumed from inside another's resume)
+    int depth = 0;       // nested passes (a routine resumed from inside another's resume)
+    bool holes = false;  // an entry ended since the last compaction
 };
 
 Scheduler& S() {
@@ -99,6 +100,7 @@ void Destroy(Entry& e) {
     if (!e.h) return;
     Routine::Handle h = e.h;
     e.h = {};
+    S().holes = true;
     uint32_t id = e.id;
     h.destroy();
     // Routines awaited by the one destroyed end with it.
@@ -140,9 +142,11 @@ void ResumeAt(size_t i) {
 }
 
 void Compact() {
-    if (S().depth > 0) return;
-    auto& entries = S().entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.h; }), entries.end());
+    Scheduler& s = S();
+    if (s.depth > 0 || !s.holes) return;
+    s.holes = false;
+    s.entries.erase(std::remove_if(s.entries.begin(), s.entries.end(), [](const Entry& e) { return !e.h; }),
+                    s.entries.end());
 }
 
 uint32_t StartEntry(Component* host, Routine::Handle h, uint32_t parent) {

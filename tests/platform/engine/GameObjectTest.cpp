@@ -101,7 +101,7 @@ TEST_F(GameObjectTest, ComponentCastGivesWhatDynamicCastGives) {
     Crank* crank = hub_->AddComponent<Crank>();
     std::vector<Component*> parts = {front_, spareWheel_, crank};
     [&]<int... N>(std::integer_sequence<int, N...>) { (parts.push_back(hub_->AddComponent<Bolt<N>>()), ...); }
-    (std::make_integer_sequence<int, 40>{});
+    (std::make_integer_sequence<int, 72>{});
     ASSERT_NE(static_cast<void*>(static_cast<Component*>(crank)), static_cast<void*>(crank));
     for (int pass = 0; pass < 3; ++pass) {
         for (Component* c : parts) {
@@ -118,7 +118,7 @@ TEST_F(GameObjectTest, ComponentCastGivesWhatDynamicCastGives) {
         EXPECT_EQ(ComponentCast<Component>(grip), static_cast<Component*>(crank));
     }
     EXPECT_EQ(hub_->GetComponent<Crank>(), crank);
-    EXPECT_EQ(hub_->GetComponent<Bolt<39>>(), parts.back());
+    EXPECT_EQ(hub_->GetComponent<Bolt<71>>(), parts.back());
 }
 
 }  // namespace
