@@ -58,4 +58,24 @@ TEST(EngineTest, ASystemAddedOrRemovedDuringAWalkJoinsOrLeavesWhenItEnds) {
     hop::Engine::RemoveSystem(&adder);
 }
 
+// A system is called for each hook its type overrides, its own or inherited, and one added as a plain
+// EngineSystem for every hook.
+TEST(EngineTest, SystemsAreCalledForTheHooksTheirTypesOverride) {
+    hoptest::ResetEngine();
+    g_calls.clear();
+    struct Stepping : Recording {
+        using Recording::Recording;
+        void PhysicsStep(float) override { g_calls.push_back(name + ".step"); }
+    };
+    Stepping stepping("stepping", 1);
+    Stepping plain("plain", 2);
+    hop::Engine::AddSystem(&stepping);
+    hop::Engine::AddSystem(static_cast<hop::EngineSystem*>(&plain));
+    hop::Engine::Frame(0.02f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"stepping.begin", "plain.begin", "stepping.step", "plain.step",
+                                                 "stepping.frame", "plain.frame"}));
+    hop::Engine::RemoveSystem(&stepping);
+    hop::Engine::RemoveSystem(&plain);
+}
+
 }  // namespace
