@@ -31,11 +31,20 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
            bool blocks, bool isRoot) {
     if (!obj->Alive() || !obj->ActiveSelf()) return;
     const RectTransform* rt = nullptr;
+    // The graphics are found in the same pass (each component cast once or twice, not four times) and
+    // visited after the layout in their order, each if it is still enabled then.
+    constexpr int kRoom = 8;
+    Graphic* graphics[kRoom];
+    int found = 0;
+    bool more = false;  // more graphics than room: they are looked for again
     for (const auto& c : obj->Components()) {
         if (!c->Alive()) continue;
         Component* p = c.get();
         if (auto* r = ComponentCast<RectTransform>(p)) {
             rt = r;
+        } else if (auto* graphic = ComponentCast<Graphic>(p)) {
+            if (found < kRoom) graphics[found++] = graphic;
+            else more = true;
         } else if (auto* cv = ComponentCast<Canvas>(p)) {
             if (!isRoot && !cv->Enabled()) return;
         } else if (auto* g = ComponentCast<CanvasGroup>(p)) {
@@ -60,12 +69,18 @@ void Visit(const WalkState& w, GameObject* obj, const UiRect& parentRect, const 
     v.drawPivot = space.Apply(pivot);
     v.drawScale = space.scale;
     v.blocksRaycasts = blocks;
-    for (const auto& c : obj->Components()) {
-        if (!c->Alive() || !c->Enabled()) continue;
-        if (auto* g = ComponentCast<Graphic>(c.get())) {
-            v.graphic = g;
-            v.alpha = alpha * g->color.a;
-            w.fn(w.context, v);
+    auto visit = [&](Graphic* g) {
+        v.graphic = g;
+        v.alpha = alpha * g->color.a;
+        w.fn(w.context, v);
+    };
+    if (!more) {
+        for (int i = 0; i < found; ++i)
+            if (graphics[i]->Alive() && graphics[i]->Enabled()) visit(graphics[i]);
+    } else {
+        for (const auto& c : obj->Components()) {
+            if (!c->Alive() || !c->Enabled()) continue;
+            if (auto* g = ComponentCast<Graphic>(c.get())) visit(g);
         }
     }
     for (Transform* child : obj->GetTransform().Children())

@@ -116,6 +116,10 @@ TEST_F(SceneTest, ASleepingHookWakesInItsPlace) {
     };
     auto sleep = [](Actor*, Actor* b, Actor*) { b->SleepHook(kHookFrame); };
     auto wake = [](Actor* b) { b->WakeHook(kHookFrame); };
+    auto sleepAWalk = [this](Actor*, Actor* b, Actor*) {
+        b->SleepHook(kHookFrame);
+        Frame();
+    };
     const Case cases[] = {
         {"asleep", sleep, 0, nullptr, {"A.frame", "C.frame"}, {"A.frame", "C.frame"}},
         {"woken ahead of the walk",
@@ -151,19 +155,13 @@ TEST_F(SceneTest, ASleepingHookWakesInItsPlace) {
          {"A.frame", "B.frame", "C.frame"},
          {"A.frame", "B.frame", "C.frame"}},
         {"woken ahead of the walk after a walk",
-         [this](Actor*, Actor* b, Actor*) {
-             b->SleepHook(kHookFrame);
-             Frame();
-         },
+         sleepAWalk,
          'A',
          wake,
          {"A.frame", "B.frame", "C.frame"},
          {"A.frame", "B.frame", "C.frame"}},
         {"woken behind the walk after a walk",
-         [this](Actor*, Actor* b, Actor*) {
-             b->SleepHook(kHookFrame);
-             Frame();
-         },
+         sleepAWalk,
          'C',
          wake,
          {"A.frame", "C.frame"},

@@ -154,6 +154,36 @@ TEST_F(DrawTest, CanvasesInSortOrderChildrenOverParentsGroupAlphaAndHiddenThings
                                                  "polygon 4 1 (490,910)"}));
 }
 
+// An object's graphics are visited in their order on it, each only if it is still enabled when its turn
+// comes (the visitor of the first turns off the third), whether they fit the walk's room or not.
+TEST_F(DrawTest, AnObjectsGraphicsInTheirOrderEachIfStillEnabled) {
+    for (int count : {4, 12}) {
+        SetUp();
+        GameObject* o = NewRect("O", NewCanvas("Canvas"), {}, {100, 100});
+        std::vector<Image*> images;
+        for (int i = 0; i < count; ++i) {
+            images.push_back(o->AddComponent<Image>());
+            images.back()->color.a = static_cast<float>(i + 1) / 100;
+        }
+        images[1]->SetEnabled(false);
+        struct Seen {
+            Image* third;
+            std::vector<float> alphas;
+        } seen{images[2], {}};
+        UiSystem::Instance().Walk(
+            [](void* ctx, const UiVisit& v) {
+                auto* s = static_cast<Seen*>(ctx);
+                s->alphas.push_back(v.alpha);
+                s->third->SetEnabled(false);
+            },
+            &seen);
+        std::vector<float> expected = {0.01f};
+        for (int i = 3; i < count; ++i) expected.push_back(static_cast<float>(i + 1) / 100);
+        EXPECT_EQ(seen.alphas, expected) << count << " graphics";
+        TearDown();
+    }
+}
+
 TEST_F(DrawTest, TextShadowGoesUnderTheTextOffsetByItsScaleAndFadesWithIt) {
     GameObject* canvas = NewCanvas("Canvas");
     GameObject* holder = NewRect("Holder", canvas, {}, {200, 200});
