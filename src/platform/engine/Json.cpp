@@ -737,43 +737,33 @@ JsonValue JsonReader::Child(const char* name) {
     return v;
 }
 
-// Takes down the call just made: whether its key was found (found_) and the value it left.
-template <class T>
-void JsonReader::Note(FieldTape::Op op, const char* name, const T& v) {
-    FieldTape::Entry e;
+FieldTape::Entry& JsonReader::NoteMark(FieldTape::Op op, const char* name) {
+    FieldTape::Entry& e = tape_->entries.emplace_back();
     e.name = name;
     e.op = op;
     e.present = found_;
-    if (found_) {
-        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 2 * sizeof(uint64_t));
-        uint64_t w[2] = {0, 0};
-        std::memcpy(w, &v, sizeof(T));
-        e.at = static_cast<uint32_t>(tape_->words.size());
-        tape_->words.push_back(w[0]);
-        if constexpr (sizeof(T) > sizeof(uint64_t)) tape_->words.push_back(w[1]);
-    }
-    tape_->entries.push_back(e);
+    return e;
 }
 
-void JsonReader::NoteMark(FieldTape::Op op, const char* name) {
-    FieldTape::Entry e;
-    e.name = name;
-    e.op = op;
-    e.present = found_;
-    tape_->entries.push_back(e);
+// The call's entry with its value beside it, when its key was found.
+template <class T>
+void JsonReader::Note(FieldTape::Op op, const char* name, const T& v) {
+    FieldTape::Entry& e = NoteMark(op, name);
+    if (!found_) return;
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 2 * sizeof(uint64_t));
+    uint64_t w[2] = {0, 0};
+    std::memcpy(w, &v, sizeof(T));
+    e.at = static_cast<uint32_t>(tape_->words.size());
+    tape_->words.push_back(w[0]);
+    if constexpr (sizeof(T) > sizeof(uint64_t)) tape_->words.push_back(w[1]);
 }
 
 void JsonReader::NoteText(FieldTape::Op op, const char* name, std::string_view text, std::string place) {
-    FieldTape::Entry e;
-    e.name = name;
-    e.op = op;
-    e.present = found_;
-    if (found_) {
-        e.at = static_cast<uint32_t>(tape_->texts.size());
-        tape_->texts.emplace_back(text);
-        if (op == FieldTape::Op::Ref) tape_->texts.push_back(std::move(place));
-    }
-    tape_->entries.push_back(e);
+    FieldTape::Entry& e = NoteMark(op, name);
+    if (!found_) return;
+    e.at = static_cast<uint32_t>(tape_->texts.size());
+    tape_->texts.emplace_back(text);
+    if (op == FieldTape::Op::Ref) tape_->texts.push_back(std::move(place));
 }
 
 template <class F>

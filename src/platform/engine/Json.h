@@ -268,7 +268,8 @@ private:
     void EnumValue(const char* name, int32_t& v, std::span<const char* const> names);
     template <class T>
     void Note(FieldTape::Op op, const char* name, const T& v);
-    void NoteMark(FieldTape::Op op, const char* name);
+    // Takes down the call just made (whether its key was found); the entry, for its value's place.
+    FieldTape::Entry& NoteMark(FieldTape::Op op, const char* name);
     void NoteText(FieldTape::Op op, const char* name, std::string_view text, std::string place = {});
     JsonValue Child(const char* name);
     std::string Place(const char* name) const;
